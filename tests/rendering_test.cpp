@@ -1,0 +1,376 @@
+// Render set-up, projection and frame in a real GL context: state, matrices, error line, pixels.
+#include <gtest/gtest.h>
+
+#include <GL/freeglut.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "cube_frame.h"
+#include "gl_window.h"
+#include "pixels.h"
+#include "rendering.h"
+#include "seams.h"
+#include "view_state.h"
+
+namespace {
+
+constexpr int windowSize = 250;
+
+std::array<double, 16> projectionMatrix()
+{
+    std::array<double, 16> m{};
+    glGetDoublev(GL_PROJECTION_MATRIX, m.data());
+    return m;
+}
+
+std::array<float, 16> modelviewMatrix()
+{
+    std::array<float, 16> m{};
+    glGetFloatv(GL_MODELVIEW_MATRIX, m.data());
+    return m;
+}
+
+GLint modelviewDepth()
+{
+    GLint depth = 0;
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+    return depth;
+}
+
+// Where the projection takes an eye-space point, in normalised device coordinates.
+std::array<double, 3> project(const std::array<double, 16>& m, double x, double y, double z)
+{
+    const double w = m[3] * x + m[7] * y + m[11] * z + m[15];
+    return {(m[0] * x + m[4] * y + m[8] * z + m[12]) / w,
+            (m[1] * x + m[5] * y + m[9] * z + m[13]) / w,
+            (m[2] * x + m[6] * y + m[10] * z + m[14]) / w};
+}
+
+// What standard output received while `frame` ran, read without flushing it first: only what
+// the program flushed itself gets here.
+std::string printedBy(const std::function<void()>& frame)
+{
+    std::fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const int saved = dup(STDOUT_FILENO);
+    dup2(fds[1], STDOUT_FILENO);
+    close(fds[1]);
+    frame();
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    return text;
+}
+
+void drainErrors()
+{
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+class RenderingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { window = openWindow(windowSize, windowSize); }
+
+    void SetUp() override
+    {
+        glutSetWindow(window);
+        resetViewState();
+        seams::reset();
+        reshape(windowSize, windowSize);
+        drainErrors();
+    }
+
+    void TearDown() override { reshape(windowSize, windowSize); }
+
+    static seams::Image drawFrame()
+    {
+        seams::captureFrames = true;
+        display();
+        seams::captureFrames = false;
+        return seams::lastFrame;
+    }
+
+    static int window;
+};
+
+int RenderingTest::window = 0;
+
+TEST_F(RenderingTest, InitRenderingSetsMaterialLightAndCapabilitiesButNotLighting)
+{
+    // A fresh window, so nothing any frame did is seen here.
+    glutInitWindowSize(32, 32);
+    const int fresh = glutCreateWindow("fresh");
+    initRendering();
+
+    std::array<GLfloat, 4> front{}, back{}, light{}, colour{};
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, front.data());
+    glGetMaterialfv(GL_BACK, GL_DIFFUSE, back.data());
+    glGetLightfv(GL_LIGHT0, GL_POSITION, light.data());
+    glGetFloatv(GL_CURRENT_COLOR, colour.data());
+    GLint depthFunction = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunction);
+    const bool lighting = glIsEnabled(GL_LIGHTING) == GL_TRUE;
+    const bool light0 = glIsEnabled(GL_LIGHT0) == GL_TRUE;
+    const bool depthTest = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
+    const bool normalize = glIsEnabled(GL_NORMALIZE) == GL_TRUE;
+    const bool culling = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+    const bool colourMaterial = glIsEnabled(GL_COLOR_MATERIAL) == GL_TRUE;
+    const GLenum error = glGetError();
+
+    glutDestroyWindow(fresh);
+    glutSetWindow(window);
+
+    const std::array<GLfloat, 4> modelColour{0.5F, 0.2F, 0.6F, 1.0F};
+    EXPECT_EQ(front, modelColour);
+    EXPECT_EQ(back, (std::array<GLfloat, 4>{0.8F, 0.8F, 0.8F, 1.0F})) << "back left at default";
+    EXPECT_EQ(light, (std::array<GLfloat, 4>{0.0F, 0.0F, 1.0F, 0.0F}));
+    EXPECT_EQ(colour, modelColour);
+    EXPECT_FALSE(lighting);
+    EXPECT_TRUE(light0);
+    EXPECT_TRUE(depthTest);
+    EXPECT_TRUE(normalize);
+    EXPECT_FALSE(culling);
+    EXPECT_FALSE(colourMaterial);
+    EXPECT_EQ(depthFunction, GL_LESS);
+    EXPECT_EQ(error, static_cast<GLenum>(GL_NO_ERROR));
+}
+
+struct ProjectionCase {
+    int width, height;
+    double halfWidth;  // model units visible either side of the centre
+};
+
+void PrintTo(const ProjectionCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height;
+}
+
+class Projection : public RenderingTest, public ::testing::WithParamInterface<ProjectionCase> {};
+
+TEST_P(Projection, SpansNineUnitsHighAndFollowsTheWindowShape)
+{
+    const ProjectionCase c = GetParam();
+    reshape(c.width, c.height);
+    const auto m = projectionMatrix();
+    const auto topRightNear = project(m, c.halfWidth, 4.5, 10.0);
+    const auto bottomLeftFar = project(m, -c.halfWidth, -4.5, -10.0);
+    constexpr double eps = 1e-6;  // OpenGL keeps matrices in single precision
+    EXPECT_NEAR(topRightNear[0], 1.0, eps);
+    EXPECT_NEAR(topRightNear[1], 1.0, eps);
+    EXPECT_NEAR(topRightNear[2], -1.0, eps);
+    EXPECT_NEAR(bottomLeftFar[0], -1.0, eps);
+    EXPECT_NEAR(bottomLeftFar[1], -1.0, eps);
+    EXPECT_NEAR(bottomLeftFar[2], 1.0, eps);
+    const auto centre = project(m, 0.0, 0.0, 0.0);
+    EXPECT_NEAR(centre[0], 0.0, eps);
+    EXPECT_NEAR(centre[1], 0.0, eps);
+
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, c.width, c.height}));
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_EQ(modelviewMatrix(), (std::array<float, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,
+                                                        0, 1}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Projection,
+                         ::testing::Values(ProjectionCase{250, 250, 4.5},
+                                           ProjectionCase{500, 250, 9.0},
+                                           ProjectionCase{250, 500, 2.25},
+                                           ProjectionCase{1920, 1080, 8.0},
+                                           ProjectionCase{1, 1, 4.5}),
+                         [](const ::testing::TestParamInfo<ProjectionCase>& tested) {
+                             return std::to_string(tested.param.width) + "x" +
+                                    std::to_string(tested.param.height);
+                         });
+
+TEST_F(RenderingTest, ZeroHeightGivesAFiniteProjectionAndNoError)
+{
+    reshape(windowSize, 0);
+    for (const double value : projectionMatrix()) {
+        EXPECT_TRUE(std::isfinite(value));
+    }
+    // Projected as if one pixel high: 250 pixels of width are 250 times the 9-unit height.
+    const auto m = projectionMatrix();
+    EXPECT_NEAR(project(m, windowSize * 4.5, 4.5, 0.0)[0], 1.0, 1e-6);
+    std::array<GLint, 4> viewport{};
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    EXPECT_EQ(viewport, (std::array<GLint, 4>{0, 0, windowSize, 0}));
+    EXPECT_EQ(printedBy(display), "");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(RenderingTest, ZeroWidthMakesTheNextFramePrintTheErrorOnce)
+{
+    reshape(0, windowSize);
+    EXPECT_EQ(printedBy(display), "Attention, erreur OpenGL 1281\n");
+    EXPECT_EQ(printedBy(display), "");
+}
+
+TEST_F(RenderingTest, FrameWithoutErrorPrintsNothing)
+{
+    EXPECT_EQ(printedBy(display), "");
+}
+
+TEST_F(RenderingTest, ErrorLeftByEarlierWorkIsPrintedWithItsCode)
+{
+    glEnable(GL_TEXTURE_ENV);  // not a capability: GL_INVALID_ENUM
+    EXPECT_EQ(printedBy(display), "Attention, erreur OpenGL 1280\n");
+    EXPECT_EQ(printedBy(display), "");
+}
+
+struct Drawing {
+    const char* name;
+    void (*draw)();
+};
+
+void PrintTo(const Drawing& d, std::ostream* os)
+{
+    *os << d.name;
+}
+
+class MatrixDiscipline : public RenderingTest, public ::testing::WithParamInterface<Drawing> {};
+
+TEST_P(MatrixDiscipline, LeavesTheModelviewAndItsStackAsFound)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslatef(0.5F, -1.0F, 0.25F);
+    glRotatef(33.0F, 0.3F, 0.5F, 0.8F);
+    angleX = 40.0F;
+    angleY = -25.0F;
+    const auto before = modelviewMatrix();
+    const GLint depthBefore = modelviewDepth();
+    GetParam().draw();
+    EXPECT_EQ(modelviewMatrix(), before);
+    EXPECT_EQ(modelviewDepth(), depthBefore);
+    glPopMatrix();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, MatrixDiscipline,
+    ::testing::Values(Drawing{"Cylinder", [] { drawCylinder(0.25F, 3.0F, 10, 5); }},
+                      Drawing{"Arm", drawArm}, Drawing{"CubeFrame", drawCubeFrame},
+                      Drawing{"Display", display}),
+    [](const ::testing::TestParamInfo<Drawing>& tested) { return tested.param.name; });
+
+// Where a point of the plane z = 0 lands in a 250 by 250 frame, in whole pixels from the
+// bottom left: 9 units span the 250 pixels.
+int pixelOf(double modelUnits)
+{
+    return static_cast<int>(std::floor(windowSize / 2.0 + modelUnits * windowSize / 9.0));
+}
+
+// The colour OpenGL's lighting gives a surface facing light 0 squarely, from the state in force.
+Rgb litFacingColour()
+{
+    std::array<GLfloat, 4> sceneAmbient{}, materialAmbient{}, materialDiffuse{}, lightDiffuse{},
+        lightAmbient{};
+    glGetFloatv(GL_LIGHT_MODEL_AMBIENT, sceneAmbient.data());
+    glGetMaterialfv(GL_FRONT, GL_AMBIENT, materialAmbient.data());
+    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, materialDiffuse.data());
+    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, lightDiffuse.data());
+    glGetLightfv(GL_LIGHT0, GL_AMBIENT, lightAmbient.data());
+    std::array<float, 3> c{};
+    for (size_t i = 0; i < 3; ++i) {
+        c[i] = sceneAmbient[i] * materialAmbient[i] + lightAmbient[i] * materialAmbient[i] +
+               lightDiffuse[i] * materialDiffuse[i];
+    }
+    return toRgb(c[0], c[1], c[2]);
+}
+
+const Rgb background = toRgb(0.8F, 0.8F, 0.8F);
+const Rgb flatColour = toRgb(0.5F, 0.2F, 0.6F);
+
+TEST_F(RenderingTest, FirstFrameShowsTheLitFrameOnGrey)
+{
+    const seams::Image frame = drawFrame();
+    ASSERT_EQ(frame.width, windowSize);
+    ASSERT_EQ(frame.height, windowSize);
+    const Rgb lit = litFacingColour();
+    struct Probe {
+        const char* what;
+        int x, y;
+        Rgb expected;
+    };
+    const Probe probes[] = {
+        {"background, bottom left", 2, 2, background},
+        {"background, top right", windowSize - 3, windowSize - 3, background},
+        {"hollow centre", pixelOf(0.0), pixelOf(0.0), background},
+        {"between rod and block diagonal", pixelOf(1.0), pixelOf(1.0), background},
+        {"outside the frame", pixelOf(3.0), pixelOf(0.0), background},
+        {"top right block's face", pixelOf(2.0), pixelOf(2.0), lit},
+        {"bottom left block's face", pixelOf(-2.0), pixelOf(-2.0), lit},
+        {"top left block's face, near its corner", pixelOf(-2.4), pixelOf(2.4), lit},
+    };
+    for (const Probe& p : probes) {
+        const Rgb seen = pixelAt(frame, p.x, p.y);
+        EXPECT_TRUE(near(seen, p.expected))
+            << p.what << " at (" << p.x << ", " << p.y << "): expected " << p.expected
+            << ", saw " << seen;
+    }
+    // The rods are round: lit squarely along their middle line, darker towards their edges.
+    const Rgb rodMiddle = pixelAt(frame, pixelOf(0.0), pixelOf(2.0));
+    const Rgb rodEdge = pixelAt(frame, pixelOf(0.0), pixelOf(2.22));
+    EXPECT_GT(rodMiddle.b, rodEdge.b + 20) << "middle " << rodMiddle << ", edge " << rodEdge;
+    EXPECT_FALSE(near(rodMiddle, background));
+}
+
+TEST_F(RenderingTest, LightingOffDrawsTheModelFlatAndOnAgainRestoresTheShading)
+{
+    const seams::Image lit = drawFrame();
+    lightingEnabled = 0;
+    const seams::Image flat = drawFrame();
+    const int points[][2] = {{pixelOf(2.0), pixelOf(2.0)},
+                             {pixelOf(0.0), pixelOf(2.0)},
+                             {pixelOf(0.0), pixelOf(2.22)},
+                             {pixelOf(-2.0), pixelOf(0.5)},
+                             {pixelOf(-2.22), pixelOf(-1.0)}};
+    for (const auto& point : points) {
+        const Rgb seen = pixelAt(flat, point[0], point[1]);
+        EXPECT_TRUE(near(seen, flatColour)) << "at (" << point[0] << ", " << point[1]
+                                            << "): expected " << flatColour << ", saw " << seen;
+    }
+    EXPECT_TRUE(near(pixelAt(flat, pixelOf(0.0), pixelOf(0.0)), background));
+    lightingEnabled = 1;
+    const seams::Image relit = drawFrame();
+    EXPECT_TRUE(relit.rgb == lit.rgb) << "the relit frame differs from the first one";
+}
+
+TEST_F(RenderingTest, TurnedFrameShowsWhatTheTurnBringsIntoView)
+{
+    const seams::Image straight = drawFrame();
+    angleY = 45.0F;
+    const seams::Image turned = drawFrame();
+    // Turned 45 degrees about Y, the front and back upright rods meet in the middle and a
+    // block's corner reaches past where the straight frame ends.
+    EXPECT_TRUE(near(pixelAt(straight, pixelOf(0.0), pixelOf(0.0)), background));
+    EXPECT_FALSE(near(pixelAt(turned, pixelOf(0.0), pixelOf(0.0)), background));
+    EXPECT_TRUE(near(pixelAt(straight, pixelOf(3.2), pixelOf(2.0)), background));
+    EXPECT_FALSE(near(pixelAt(turned, pixelOf(3.2), pixelOf(2.0)), background));
+}
+
+}  // namespace
