@@ -1,0 +1,54 @@
+// Takes the README's picture: starts the viewer, turns the model a little with a real drag and
+// writes what the window shows as a PNG. Usage: screenshot VIEWER OUTPUT.png
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "x_session.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s VIEWER OUTPUT.png\n", argv[0]);
+        return 2;
+    }
+    using namespace e2e;
+    XSession x;
+    Viewer viewer(argv[1], std::string(std::getenv("DISPLAY")));
+    const Window window = x.waitForWindow("Gestion clavier", 10s);
+    if (window == 0) {
+        std::fprintf(stderr, "no viewer window appeared\n");
+        return 1;
+    }
+    x.focus(window);
+    Screenshot shot;
+    const auto drawn = [](const Screenshot& s) { return !near(s.at(180, 69), {204, 204, 204}); };
+    if (!x.waitForPicture(window, drawn, shot)) {
+        std::fprintf(stderr, "the viewer drew no frame\n");
+        return 1;
+    }
+    // 30 degrees about Y and 20 about X, so that all three directions of rods show.
+    x.drag(window, Button1, 100, 100, 130, 120);
+    const Screenshot straight = shot;
+    const auto turned = [&straight](const Screenshot& s) {
+        if (s.pixels.size() != straight.pixels.size()) {
+            return false;
+        }
+        size_t changed = 0;
+        for (size_t i = 0; i < s.pixels.size(); ++i) {
+            changed += near(s.pixels[i], straight.pixels[i]) ? 0U : 1U;
+        }
+        return changed > s.pixels.size() / 20;
+    };
+    if (!x.waitForPicture(window, turned, shot)) {
+        std::fprintf(stderr, "the drag did not turn the model\n");
+        return 1;
+    }
+    if (!writePng(shot, argv[2])) {
+        std::fprintf(stderr, "cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,100 @@
+// Drives the built viewer from outside, as a user does: starts it on the test display, finds its
+// window, sends real input through XTest and reads what the window shows.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Rgb {
+    int r, g, b;
+};
+std::string describe(const Rgb& c);
+bool near(const Rgb& a, const Rgb& b, int tolerance = 3);
+
+// What a window showed, top row first.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+bool writePng(const Screenshot& shot, const std::string& path);
+
+// The viewer as a child process with its standard output and error captured.
+class Viewer {
+public:
+    // Starts `program`; `display` replaces DISPLAY in its environment, nullopt removes it.
+    Viewer(const std::string& program, const std::optional<std::string>& display);
+    ~Viewer();
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The wait status once the process has ended within `timeout`, else nullopt.
+    std::optional<int> waitForExit(Clock::duration timeout);
+    // Everything written so far.
+    const std::string& standardOutput();
+    const std::string& standardError();
+    // CPU time spent so far, in clock ticks, from /proc.
+    long cpuTicks() const;
+
+private:
+    void drain();
+    pid_t pid_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    std::string outText_;
+    std::string errText_;
+    std::optional<int> status_;
+};
+
+// A client connection to the test display.
+class XSession {
+public:
+    XSession();
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    ::Display* display() const { return dpy_; }
+    // The top-level window with this title, once it is mapped, or 0 at the deadline.
+    Window waitForWindow(const std::string& title, Clock::duration timeout);
+    std::string title(Window w);
+    // Position relative to the root window, and size.
+    XWindowAttributes geometry(Window w);
+    Screenshot grab(Window w);
+    // Grabs until `wanted` holds or the timeout passes; `last` keeps the final grab.
+    bool waitForPicture(Window w, const std::function<bool(const Screenshot&)>& wanted,
+                        Screenshot& last, Clock::duration timeout = 5s);
+
+    void focus(Window w);
+    // Pointer position in the window's own pixels.
+    void movePointer(Window w, int x, int y);
+    void pressButton(unsigned int button);
+    void releaseButton(unsigned int button);
+    // A press and release of the key with this keysym.
+    void tapKey(unsigned long keysym);
+    // Press `button` at (x0, y0), move in steps of at most `step` pixels to (x1, y1), release.
+    void drag(Window w, unsigned int button, int x0, int y0, int x1, int y1, int step = 3);
+    void resize(Window w, unsigned int width, unsigned int height);
+    // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.
+    void askToClose(Window w);
+    void sync();
+
+private:
+    ::Display* dpy_ = nullptr;
+};
+
+}  // namespace e2e
