@@ -2,13 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <ostream>
 #include <string>
 
@@ -17,6 +14,7 @@
 #include "pixels.h"
 #include "rendering.h"
 #include "seams.h"
+#include "stdout_capture.h"
 #include "view_state.h"
 
 namespace {
@@ -51,33 +49,6 @@ std::array<double, 3> project(const std::array<double, 16>& m, double x, double 
     return {(m[0] * x + m[4] * y + m[8] * z + m[12]) / w,
             (m[1] * x + m[5] * y + m[9] * z + m[13]) / w,
             (m[2] * x + m[6] * y + m[10] * z + m[14]) / w};
-}
-
-// What standard output received while `frame` ran, read without flushing it first: only what
-// the program flushed itself gets here.
-std::string printedBy(const std::function<void()>& frame)
-{
-    std::fflush(stdout);
-    int fds[2];
-    if (pipe(fds) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return {};
-    }
-    const int saved = dup(STDOUT_FILENO);
-    dup2(fds[1], STDOUT_FILENO);
-    close(fds[1]);
-    frame();
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    std::string text;
-    char buffer[256];
-    ssize_t n = 0;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    return text;
 }
 
 void drainErrors()

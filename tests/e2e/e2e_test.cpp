@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -313,6 +315,11 @@ struct WindowSize {
     unsigned int width, height;
 };
 
+void PrintTo(const WindowSize& size, std::ostream* os)
+{
+    *os << size.width << "x" << size.height;
+}
+
 class Resized : public ViewerTest, public ::testing::WithParamInterface<WindowSize> {};
 
 TEST_P(Resized, KeepsTheBlocksSquareWhereTheProjectionPutsThem)
@@ -411,6 +418,11 @@ struct NoDisplay {
     const char* name;
     std::optional<std::string> display;
 };
+
+void PrintTo(const NoDisplay& d, std::ostream* os)
+{
+    *os << d.name;
+}
 
 class WithoutDisplay : public ::testing::TestWithParam<NoDisplay> {};
 

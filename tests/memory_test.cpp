@@ -1,0 +1,82 @@
+// The heap in use stays flat across thousands of frames drawn in a real context.
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+
+#include <string>
+
+#include "gl_window.h"
+#include "rendering.h"
+#include "toolkit.h"
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool heapIsGlibcs = false;  // the sanitizer's allocator stands in for glibc's
+#else
+constexpr bool heapIsGlibcs = true;
+#endif
+
+// Mesa fills its caches over the first thousand frames or so; after that the heap is flat but for
+// a 64 KiB buffer that it takes and gives back now and then.
+constexpr int warmUpFrames = 2000;
+constexpr int measuredFrames = 10000;
+// Above the driver's passing 64 KiB, below what one small allocation a frame adds up to: a
+// quadric kept every frame is about twice it.
+constexpr size_t heapBound = 256 * 1024;
+
+size_t heapInUse()
+{
+    return mallinfo2().uordblks;
+}
+
+template <typename Work>
+size_t growthOver(int count, Work work)
+{
+    const size_t before = heapInUse();
+    for (int i = 0; i < count; ++i) {
+        work();
+    }
+    const size_t after = heapInUse();
+    return after > before ? after - before : 0;
+}
+
+class MemoryTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { openWindow(32, 32); }
+
+    void SetUp() override
+    {
+        if (!heapIsGlibcs) {
+            GTEST_SKIP() << "heap figures come from glibc's allocator, not used in this build";
+        }
+        reshape(32, 32);
+        for (int i = 0; i < warmUpFrames; ++i) {
+            display();
+        }
+    }
+};
+
+TEST_F(MemoryTest, TenThousandFramesLeaveTheHeapFlat)
+{
+    const size_t growth = growthOver(measuredFrames, [] {
+        display();
+        runEventLoopOnce();
+    });
+    RecordProperty("heapGrowthBytes", std::to_string(growth));
+    EXPECT_LT(growth, heapBound) << growth << " bytes more in use after " << measuredFrames
+                                 << " frames";
+}
+
+// The same measure over frames that each keep one quadric: the bound is tight enough to see it.
+TEST_F(MemoryTest, OneUnfreedQuadricAFrameShowsAtOnce)
+{
+    const size_t growth = growthOver(measuredFrames, [] {
+        display();
+        gluNewQuadric();
+    });
+    RecordProperty("heapGrowthBytes", std::to_string(growth));
+    EXPECT_GT(growth, heapBound) << "a quadric kept every frame went unseen";
+}
+
+}  // namespace
