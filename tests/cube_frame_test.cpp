@@ -132,12 +132,10 @@ TEST_F(CubeFrameTest, TwelveRodsRunAlongTheEdgesFromFaceToFace)
                              start[2] - unit[2] * 0.5};
         const Vec endBlock{end[0] + unit[0] * 0.5, end[1] + unit[1] * 0.5, end[2] + unit[2] * 0.5};
         std::array<int, 3> a{}, b{};
-        ASSERT_TRUE(cornerOf(startBlock, a))
-            << "a rod starts at (" << start[0] << ", " << start[1] << ", " << start[2]
-            << "), not on a block face";
-        ASSERT_TRUE(cornerOf(endBlock, b))
-            << "a rod ends at (" << end[0] << ", " << end[1] << ", " << end[2]
-            << "), not on a block face";
+        ASSERT_TRUE(cornerOf(startBlock, a)) << "a rod starts at (" << start[0] << ", " << start[1]
+                                             << ", " << start[2] << "), not on a block face";
+        ASSERT_TRUE(cornerOf(endBlock, b)) << "a rod ends at (" << end[0] << ", " << end[1] << ", "
+                                           << end[2] << "), not on a block face";
         int differing = 0;
         for (size_t i = 0; i < 3; ++i) {
             differing += a[i] != b[i] ? 1 : 0;

@@ -54,8 +54,14 @@ TEST_F(FuzzTest, RandomInputKeepsTheInvariants)
     std::uniform_int_distribution<int> kind(0, 99);
     std::uniform_int_distribution<int> position(-600, 1800);
     std::uniform_int_distribution<int> anyKey(0, 255);
-    const std::array<int, 8> buttons = {GLUT_LEFT_BUTTON, GLUT_LEFT_BUTTON, GLUT_LEFT_BUTTON,
-                                        GLUT_MIDDLE_BUTTON, GLUT_RIGHT_BUTTON, 3, 4, -1};
+    const std::array<int, 8> buttons = {GLUT_LEFT_BUTTON,
+                                        GLUT_LEFT_BUTTON,
+                                        GLUT_LEFT_BUTTON,
+                                        GLUT_MIDDLE_BUTTON,
+                                        GLUT_RIGHT_BUTTON,
+                                        3,
+                                        4,
+                                        -1};
     const std::array<int, 5> states = {GLUT_DOWN, GLUT_DOWN, GLUT_UP, GLUT_UP, 2};
     std::uniform_int_distribution<size_t> pickButton(0, buttons.size() - 1);
     std::uniform_int_distribution<size_t> pickState(0, states.size() - 1);
@@ -133,9 +139,9 @@ TEST_F(FuzzTest, RandomFramesAndWindowSizesDrawCleanly)
         angleX = angle(random);
         angleY = angle(random);
         lightingEnabled = i % 3 == 0 ? 0 : 1;
-        const std::string where = "frame " + std::to_string(i) + " at " + std::to_string(w) +
-                                  "x" + std::to_string(h) + ", angles " +
-                                  std::to_string(angleX) + ", " + std::to_string(angleY);
+        const std::string where = "frame " + std::to_string(i) + " at " + std::to_string(w) + "x" +
+                                  std::to_string(h) + ", angles " + std::to_string(angleX) + ", " +
+                                  std::to_string(angleY);
 
         reshape(w, h);
         std::array<double, 16> projection{};

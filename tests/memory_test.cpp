@@ -23,15 +23,14 @@ constexpr int warmUpFrames = 2000;
 constexpr int measuredFrames = 10000;
 // Above the driver's passing 64 KiB, below what one small allocation a frame adds up to: a
 // quadric kept every frame is about twice it.
-constexpr size_t heapBound = 256 * 1024;
+constexpr size_t heapBound = size_t{256} * 1024;
 
 size_t heapInUse()
 {
     return mallinfo2().uordblks;
 }
 
-template <typename Work>
-size_t growthOver(int count, Work work)
+template <typename Work> size_t growthOver(int count, Work work)
 {
     const size_t before = heapInUse();
     for (int i = 0; i < count; ++i) {

@@ -161,21 +161,19 @@ TEST_P(Projection, SpansNineUnitsHighAndFollowsTheWindowShape)
     GLint mode = 0;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
-    EXPECT_EQ(modelviewMatrix(), (std::array<float, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,
-                                                        0, 1}));
+    EXPECT_EQ(modelviewMatrix(),
+              (std::array<float, 16>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Projection,
-                         ::testing::Values(ProjectionCase{250, 250, 4.5},
-                                           ProjectionCase{500, 250, 9.0},
-                                           ProjectionCase{250, 500, 2.25},
-                                           ProjectionCase{1920, 1080, 8.0},
-                                           ProjectionCase{1, 1, 4.5}),
-                         [](const ::testing::TestParamInfo<ProjectionCase>& tested) {
-                             return std::to_string(tested.param.width) + "x" +
-                                    std::to_string(tested.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Windows, Projection,
+    ::testing::Values(ProjectionCase{250, 250, 4.5}, ProjectionCase{500, 250, 9.0},
+                      ProjectionCase{250, 500, 2.25}, ProjectionCase{1920, 1080, 8.0},
+                      ProjectionCase{1, 1, 4.5}),
+    [](const ::testing::TestParamInfo<ProjectionCase>& tested) {
+        return std::to_string(tested.param.width) + "x" + std::to_string(tested.param.height);
+    });
 
 TEST_F(RenderingTest, ZeroHeightGivesAFiniteProjectionAndNoError)
 {
@@ -299,9 +297,8 @@ TEST_F(RenderingTest, FirstFrameShowsTheLitFrameOnGrey)
     };
     for (const Probe& p : probes) {
         const Rgb seen = pixelAt(frame, p.x, p.y);
-        EXPECT_TRUE(near(seen, p.expected))
-            << p.what << " at (" << p.x << ", " << p.y << "): expected " << p.expected
-            << ", saw " << seen;
+        EXPECT_TRUE(near(seen, p.expected)) << p.what << " at (" << p.x << ", " << p.y
+                                            << "): expected " << p.expected << ", saw " << seen;
     }
     // The rods are round: lit squarely along their middle line, darker towards their edges.
     const Rgb rodMiddle = pixelAt(frame, pixelOf(0.0), pixelOf(2.0));

@@ -4,15 +4,15 @@
 #include "toolkit.h"
 
 namespace {
-constexpr float rodRadius = 0.25F;   // model units
-constexpr float rodLength = 3.0F;    // model units: from one block face to the next
-constexpr int rodSlices = 10;        // subdivisions around the rod
-constexpr int rodStacks = 5;         // subdivisions along the rod
-constexpr double blockEdge = 1.0;    // model units
-constexpr float armOffsetX = 2.0F;   // model units
-constexpr float armOffsetZ = 2.0F;   // model units
-constexpr float armStep = 2.0F;      // model units: from a rod's middle to a block's centre
-constexpr float quarterTurn = 90.0F; // degrees
+constexpr float rodRadius = 0.25F;    // model units
+constexpr float rodLength = 3.0F;     // model units: from one block face to the next
+constexpr int rodSlices = 10;         // subdivisions around the rod
+constexpr int rodStacks = 5;          // subdivisions along the rod
+constexpr double blockEdge = 1.0;     // model units
+constexpr float armOffsetX = 2.0F;    // model units
+constexpr float armOffsetZ = 2.0F;    // model units
+constexpr float armStep = 2.0F;       // model units: from a rod's middle to a block's centre
+constexpr float quarterTurn = 90.0F;  // degrees
 constexpr int blocksPerArm = 2;
 constexpr int armCount = 4;
 }  // namespace

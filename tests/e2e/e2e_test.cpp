@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -80,8 +81,8 @@ std::string failures(const Screenshot& shot, const std::vector<Probe>& probes)
         }
         if (!ok) {
             text += std::string(p.what) + " at pixel (" + std::to_string(at.x) + ", " +
-                    std::to_string(at.y) + "): expected " + expected + ", saw " +
-                    describe(seen) + "\n";
+                    std::to_string(at.y) + "): expected " + expected + ", saw " + describe(seen) +
+                    "\n";
         }
     }
     return text;
@@ -154,9 +155,7 @@ std::string artifactPath(const std::string& what)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name() + "-" + what;
-    for (char& c : name) {
-        c = (c == '/') ? '_' : c;
-    }
+    std::replace(name.begin(), name.end(), '/', '_');
     return std::string(E2E_ARTIFACT_DIR) + "/" + name + ".png";
 }
 
@@ -239,8 +238,8 @@ TEST_F(ViewerTest, FirstFrameShadesTheRoundRods)
     const Pixel edge = pixelOf(first, 0.0, 2.2);
     const Rgb m = first.at(middle.x, middle.y);
     const Rgb e = first.at(edge.x, edge.y);
-    EXPECT_GT(m.b, e.b + 20) << "rod middle " << describe(m) << ", rod edge " << describe(e)
-                             << "; " << keep(first, "rod");
+    EXPECT_GT(m.b, e.b + 20) << "rod middle " << describe(m) << ", rod edge " << describe(e) << "; "
+                             << keep(first, "rod");
     EXPECT_FALSE(near(e, background)) << "the rod is thinner than expected";
 }
 
@@ -276,14 +275,13 @@ TEST_F(ViewerTest, MiddleAndRightDragsChangeNothing)
 TEST_F(ViewerTest, EnterDrawsTheModelFlatAndAgainRestoresTheShading)
 {
     x.tapKey(XK_Return);
-    const Screenshot flatShot = expectPicture(
-        {{"top right block", 2.0, 2.0, Expect::Flat}, {"rod edge", 0.0, 2.2, Expect::Flat},
-         {"hollow centre", 0.0, 0.0, Expect::Background}},
-        "flat");
-    int neither = 0;
-    for (const Rgb& p : flatShot.pixels) {
-        neither += (near(p, background) || near(p, flat)) ? 0 : 1;
-    }
+    const Screenshot flatShot = expectPicture({{"top right block", 2.0, 2.0, Expect::Flat},
+                                               {"rod edge", 0.0, 2.2, Expect::Flat},
+                                               {"hollow centre", 0.0, 0.0, Expect::Background}},
+                                              "flat");
+    const auto neither =
+        std::count_if(flatShot.pixels.begin(), flatShot.pixels.end(),
+                      [](const Rgb& p) { return !near(p, background) && !near(p, flat); });
     EXPECT_EQ(neither, 0) << "pixels neither background nor flat colour; "
                           << keep(flatShot, "flat");
     x.tapKey(XK_Return);

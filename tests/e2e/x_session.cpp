@@ -253,7 +253,7 @@ Screenshot XSession::grab(Window w)
     }
     shot.width = a.width;
     shot.height = a.height;
-    shot.pixels.reserve(static_cast<size_t>(a.width * a.height));
+    shot.pixels.reserve(static_cast<size_t>(a.width) * static_cast<size_t>(a.height));
     // 24-bit TrueColor: eight bits a channel under the visual's masks.
     const auto channel = [](unsigned long pixel, unsigned long mask) {
         int shift = 0;

@@ -27,7 +27,10 @@ struct Screenshot {
     int width = 0;
     int height = 0;
     std::vector<Rgb> pixels;
-    Rgb at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    Rgb at(int x, int y) const
+    {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
 };
 
 bool writePng(const Screenshot& shot, const std::string& path);
@@ -70,7 +73,7 @@ public:
 
     ::Display* display() const { return dpy_; }
     // The top-level window with this title, once it is mapped, or 0 at the deadline.
-    Window waitForWindow(const std::string& title, Clock::duration timeout);
+    Window waitForWindow(const std::string& wanted, Clock::duration timeout);
     std::string title(Window w);
     // Position relative to the root window, and size.
     XWindowAttributes geometry(Window w);

@@ -38,8 +38,7 @@ void reset()
 namespace {
 
 // The definition that the seam hides: the next one in the library search order.
-template <typename Function>
-Function next(const char* name)
+template <typename Function> Function next(const char* name)
 {
     void* symbol = dlsym(RTLD_NEXT, name);
     if (symbol == nullptr) {
@@ -122,8 +121,7 @@ void gluCylinder(GLUquadric* quadric, GLdouble base, GLdouble top, GLdouble heig
         seams::next<void (*)(GLUquadric*, GLdouble, GLdouble, GLdouble, GLint, GLint)>(
             "gluCylinder");
     if (seams::recordGeometry) {
-        seams::cylinders.push_back(
-            {seams::currentModelview(), base, top, height, slices, stacks});
+        seams::cylinders.push_back({seams::currentModelview(), base, top, height, slices, stacks});
     }
     real(quadric, base, top, height, slices, stacks);
 }
