@@ -169,7 +169,8 @@ class ViewerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        viewer = std::make_unique<Viewer>(VIEWER_PATH, std::string(std::getenv("DISPLAY")));
+        viewer = std::make_unique<Process>(std::vector<std::string>{VIEWER_PATH},
+                                           std::string(std::getenv("DISPLAY")));
         window = x.waitForWindow(title, 10s);
         ASSERT_NE(window, 0U) << "no mapped window titled \"" << title << "\" appeared";
         x.focus(window);
@@ -217,7 +218,7 @@ protected:
     }
 
     XSession x;
-    std::unique_ptr<Viewer> viewer;
+    std::unique_ptr<Process> viewer;
     Window window = 0;
     Screenshot first;
 };
@@ -426,7 +427,7 @@ class WithoutDisplay : public ::testing::TestWithParam<NoDisplay> {};
 
 TEST_P(WithoutDisplay, EndsPromptlyWithAnErrorMessage)
 {
-    Viewer viewer(VIEWER_PATH, GetParam().display);
+    Process viewer({VIEWER_PATH}, GetParam().display);
     const auto status = viewer.waitForExit(10s);
     ASSERT_TRUE(status.has_value()) << "still running after 10 s without a display";
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);

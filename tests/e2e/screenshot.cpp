@@ -16,7 +16,7 @@ int main(int argc, char** argv)
     }
     using namespace e2e;
     XSession x;
-    Viewer viewer(argv[1], std::string(std::getenv("DISPLAY")));
+    Process viewer({argv[1]}, std::string(std::getenv("DISPLAY")));
     const Window window = x.waitForWindow("Gestion clavier", 10s);
     if (window == 0) {
         std::fprintf(stderr, "no viewer window appeared\n");

@@ -65,8 +65,14 @@ bool writePng(const Screenshot& shot, const std::string& path)
     return std::fclose(file) == 0;
 }
 
-Viewer::Viewer(const std::string& program, const std::optional<std::string>& display)
+Process::Process(const std::vector<std::string>& command, const std::optional<std::string>& display)
 {
+    std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
+    for (const std::string& word : command) {
+        argv.push_back(const_cast<char*>(word.c_str()));
+    }
+    argv.push_back(nullptr);
     int out[2];
     int err[2];
     if (pipe(out) != 0 || pipe(err) != 0) {
@@ -88,7 +94,7 @@ Viewer::Viewer(const std::string& program, const std::optional<std::string>& dis
         } else {
             unsetenv("DISPLAY");
         }
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(out[1]);
@@ -99,7 +105,7 @@ Viewer::Viewer(const std::string& program, const std::optional<std::string>& dis
     fcntl(err_, F_SETFL, O_NONBLOCK);
 }
 
-Viewer::~Viewer()
+Process::~Process()
 {
     if (!status_) {
         kill(pid_, SIGKILL);
@@ -109,7 +115,7 @@ Viewer::~Viewer()
     close(err_);
 }
 
-void Viewer::drain()
+void Process::drain()
 {
     char buffer[4096];
     for (const auto& [fd, text] : {std::pair{out_, &outText_}, std::pair{err_, &errText_}}) {
@@ -120,7 +126,7 @@ void Viewer::drain()
     }
 }
 
-std::optional<int> Viewer::waitForExit(Clock::duration timeout)
+std::optional<int> Process::waitForExit(Clock::duration timeout)
 {
     const auto deadline = Clock::now() + timeout;
     while (!status_) {
@@ -139,19 +145,19 @@ std::optional<int> Viewer::waitForExit(Clock::duration timeout)
     return status_;
 }
 
-const std::string& Viewer::standardOutput()
+const std::string& Process::standardOutput()
 {
     drain();
     return outText_;
 }
 
-const std::string& Viewer::standardError()
+const std::string& Process::standardError()
 {
     drain();
     return errText_;
 }
 
-long Viewer::cpuTicks() const
+long Process::cpuTicks() const
 {
     std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
     std::string line;
@@ -225,7 +231,7 @@ Window XSession::waitForWindow(const std::string& wanted, Clock::duration timeou
         if (found != 0) {
             return found;
         }
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(pollInterval);
     }
     return 0;
 }
@@ -286,7 +292,7 @@ bool XSession::waitForPicture(Window w, const std::function<bool(const Screensho
         if (Clock::now() >= deadline) {
             return false;
         }
-        std::this_thread::sleep_for(10ms);
+        std::this_thread::sleep_for(pollInterval);
     }
 }
 

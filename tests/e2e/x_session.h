@@ -35,14 +35,16 @@ struct Screenshot {
 
 bool writePng(const Screenshot& shot, const std::string& path);
 
-// The viewer as a child process with its standard output and error captured.
-class Viewer {
+// A program started as a child process, its standard output and error captured. Killed when
+// dropped if it is still running.
+class Process {
 public:
-    // Starts `program`; `display` replaces DISPLAY in its environment, nullopt removes it.
-    Viewer(const std::string& program, const std::optional<std::string>& display);
-    ~Viewer();
-    Viewer(const Viewer&) = delete;
-    Viewer& operator=(const Viewer&) = delete;
+    // Starts command[0] with the rest as its arguments; `display` replaces DISPLAY in its
+    // environment, nullopt removes it.
+    Process(const std::vector<std::string>& command, const std::optional<std::string>& display);
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
 
     pid_t pid() const { return pid_; }
     // The wait status once the process has ended within `timeout`, else nullopt.
@@ -95,6 +97,9 @@ public:
     // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.
     void askToClose(Window w);
     void sync();
+
+    // How long the waits sleep between looks.
+    Clock::duration pollInterval = 10ms;
 
 private:
     ::Display* dpy_ = nullptr;
