@@ -90,16 +90,16 @@ void model(benchmark::State& state)
 }
 
 // From starting the process to its first complete frame in a window on screen.
-void startup(benchmark::State& state, std::vector<std::string> command, const char* title,
+void startup(benchmark::State& state, const std::vector<std::string>& command, const char* title,
              bool (*drawn)(const e2e::Screenshot&))
 {
     using namespace e2e;
     XSession x;
     x.pollInterval = std::chrono::microseconds(500);
-    const std::string display = std::getenv("DISPLAY");
+    const std::string testDisplay = std::getenv("DISPLAY");
     for (auto _ : state) {
         const auto start = Clock::now();
-        Process process(command, display);
+        Process process(command, testDisplay);
         const Window window = x.waitForWindow(title, 10s);
         Screenshot shot;
         if (window == 0 || !x.waitForPicture(window, drawn, shot, 10s)) {

@@ -18,10 +18,12 @@ printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 2 clang-tidy -p build/ci --
   2> >(grep -v "warnings generated" >&2)
 
 echo "cppcheck"
-# Members reached only through GoogleTest's parameters and std::variant look unused to it.
+# Members reached only through GoogleTest's parameters and std::variant look unused to it, and
+# Google Benchmark's state looks unchanged, as it is changed by iterating over it.
 cppcheck --project=build/ci/compile_commands.json -i build --std=c++17 \
   --library=googletest --library=opengl --library=posix \
   --enable=warning,style,performance,portability --suppress=missingIncludeSystem \
-  --suppress='unusedStructMember:tests/*' --inline-suppr --error-exitcode=1 --quiet -j "$(nproc)"
+  --suppress='unusedStructMember:tests/*' --suppress='constParameterCallback:bench/*' \
+  --inline-suppr --error-exitcode=1 --quiet -j "$(nproc)"
 
 echo "static checks: no findings"
