@@ -21,12 +21,14 @@ constexpr bool heapIsGlibcs = true;
 // a 64 KiB buffer that it takes and gives back now and then.
 constexpr int warmUpFrames = 2000;
 constexpr int measuredFrames = 10000;
-// Above the driver's passing 64 KiB, below what one small allocation a frame adds up to: a
-// quadric kept every frame is about twice it.
-constexpr size_t heapBound = size_t{256} * 1024;
+// Twice the driver's passing 64 KiB, and well below what a quadric kept every frame adds up to
+// (over 300 KiB, less that 64 KiB should the driver give it back meanwhile).
+constexpr size_t heapBound = size_t{128} * 1024;
 
+// Read with the driver idle: a frame still being rasterised holds memory it is about to give back.
 size_t heapInUse()
 {
+    glFinish();
     return mallinfo2().uordblks;
 }
 
