@@ -1,5 +1,4 @@
-// The toolkit, OpenGL and GLU headers, from wherever the platform keeps them.
-// The one place that knows where each platform keeps them.
+// The toolkit, OpenGL and GLU headers: the one place that knows where each platform keeps them.
 #pragma once
 
 #if defined(__APPLE__)

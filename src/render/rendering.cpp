@@ -8,16 +8,16 @@
 #include "view_state.h"
 
 namespace {
-constexpr double halfHeight = 4.5;  // model units: fits the whole frame (4.33) at any turn
-constexpr double nearPlane = -10.0;
+constexpr double halfHeight = 4.5;   // model units: fits the whole frame (4.33) at any turn
+constexpr double nearPlane = -10.0;  // model units: the whole frame lies between the two
 constexpr double farPlane = 10.0;
 constexpr GLclampf backgroundGrey = 0.8F;
 }  // namespace
 
 void initRendering()
 {
-    const GLfloat modelColour[] = {0.5F, 0.2F, 0.6F, 1.0F};
-    const GLfloat lightPosition[] = {0.0F, 0.0F, 1.0F, 0.0F};  // directional, from the viewer
+    constexpr GLfloat modelColour[] = {0.5F, 0.2F, 0.6F, 1.0F};
+    constexpr GLfloat lightPosition[] = {0.0F, 0.0F, 1.0F, 0.0F};  // directional, from the viewer
 
     glMaterialfv(GL_FRONT, GL_DIFFUSE, modelColour);
     // Placed while the modelview is still the identity and never again, so the light stays
