@@ -246,6 +246,40 @@ INSTANTIATE_TEST_SUITE_P(
                       Drawing{"Display", display}),
     [](const ::testing::TestParamInfo<Drawing>& tested) { return tested.param.name; });
 
+TEST_F(RenderingTest, FrameTurnsTheModelAboutItsOwnYFirstThenAboutTheViewersX)
+{
+    angleX = 30.0F;
+    angleY = 40.0F;
+    seams::recordGeometry = true;
+    display();
+    seams::recordGeometry = false;
+    ASSERT_EQ(seams::cubes.size(), 8U);
+
+    constexpr double degrees = 3.14159265358979323846 / 180.0;
+    const double cx = std::cos(30.0 * degrees), sx = std::sin(30.0 * degrees);
+    const double cy = std::cos(40.0 * degrees), sy = std::sin(40.0 * degrees);
+    for (const double x : {-2.0, 2.0}) {
+        for (const double y : {-2.0, 2.0}) {
+            for (const double z : {-2.0, 2.0}) {
+                // About the model's Y axis, then about the viewer's X axis.
+                const double x1 = x * cy + z * sy;
+                const double z1 = -x * sy + z * cy;
+                const std::array<double, 3> want{x1, y * cx - z1 * sx, y * sx + z1 * cx};
+                bool found = false;
+                for (const seams::CubeCall& cube : seams::cubes) {
+                    const auto& m = cube.modelview;
+                    found = found ||
+                            (std::abs(m[12] - want[0]) < 1e-4 && std::abs(m[13] - want[1]) < 1e-4 &&
+                             std::abs(m[14] - want[2]) < 1e-4);
+                }
+                EXPECT_TRUE(found)
+                    << "no block where the corner (" << x << ", " << y << ", " << z
+                    << ") is turned to: (" << want[0] << ", " << want[1] << ", " << want[2] << ")";
+            }
+        }
+    }
+}
+
 // Where a point of the plane z = 0 lands in a 250 by 250 frame, in whole pixels from the
 // bottom left: 9 units span the 250 pixels.
 int pixelOf(double modelUnits)
