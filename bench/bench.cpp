@@ -114,12 +114,12 @@ constexpr int startupRuns = 40;
 
 bool modelDrawn(const e2e::Screenshot& s)
 {
-    return e2e::near(s.at(180, 69), {138, 61, 163});  // the top right block, lit
+    return near(s.at(180, 69), {138, 61, 163});  // the top right block, lit
 }
 
 bool backgroundDrawn(const e2e::Screenshot& s)
 {
-    return e2e::near(s.at(180, 69), {204, 204, 204});
+    return near(s.at(180, 69), {204, 204, 204});
 }
 
 // The console table, then each ratio that the figures are about.

@@ -20,18 +20,6 @@
 
 namespace e2e {
 
-std::string describe(const Rgb& c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
-           ")";
-}
-
-bool near(const Rgb& a, const Rgb& b, int tolerance)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
 bool writePng(const Screenshot& shot, const std::string& path)
 {
     FILE* file = std::fopen(path.c_str(), "wb");

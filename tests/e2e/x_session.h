@@ -11,16 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "colour.h"
+
 namespace e2e {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-struct Rgb {
-    int r, g, b;
-};
-std::string describe(const Rgb& c);
-bool near(const Rgb& a, const Rgb& b, int tolerance = 3);
 
 // What a window showed, top row first.
 struct Screenshot {
