@@ -112,14 +112,15 @@ void startup(benchmark::State& state, const std::vector<std::string>& command, c
 
 constexpr int startupRuns = 40;
 
+// The top right block lit, or only the background where it would be.
 bool modelDrawn(const e2e::Screenshot& s)
 {
-    return near(s.at(180, 69), {138, 61, 163});  // the top right block, lit
+    return near(e2e::colourAt(s, 2.0, 2.0), e2e::lit);
 }
 
 bool backgroundDrawn(const e2e::Screenshot& s)
 {
-    return near(s.at(180, 69), {204, 204, 204});
+    return near(e2e::colourAt(s, 2.0, 2.0), e2e::background);
 }
 
 // The console table, then each ratio that the figures are about.
@@ -177,7 +178,7 @@ int main(int argc, char** argv)
         const char* title;
         bool (*drawn)(const e2e::Screenshot&);
     } programs[] = {
-        {"startup/viewer", {VIEWER_PATH}, "Gestion clavier", modelDrawn},
+        {"startup/viewer", {VIEWER_PATH}, e2e::viewerTitle.c_str(), modelDrawn},
         {"startup/bare_calls", {BARE_CALLS_PATH, "window"}, "bare calls", modelDrawn},
         {"startup/bare_window", {BARE_WINDOW_PATH}, "bare", backgroundDrawn},
     };

@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -20,26 +19,7 @@
 namespace e2e {
 namespace {
 
-const std::string title = "Gestion clavier";
-
-// A point of the model's plane z = 0 in window pixels (top row 0): the projection shows nine
-// model units across the window's height, centred, with square pixels.
-struct Pixel {
-    int x, y;
-};
-
-Pixel pixelOf(const Screenshot& shot, double modelX, double modelY)
-{
-    const double scale = shot.height / 9.0;
-    return {static_cast<int>(std::floor(shot.width / 2.0 + modelX * scale)),
-            static_cast<int>(std::floor(shot.height / 2.0 - modelY * scale))};
-}
-
-const Rgb background{204, 204, 204};  // 0.8 grey
-const Rgb flat{128, 51, 153};         // (0.5, 0.2, 0.6)
-// A face turned squarely to the light: OpenGL's default ambient (0.2 of the scene times 0.2 of
-// the material) plus the full diffuse model colour.
-const Rgb lit{138, 61, 163};
+const std::string& title = viewerTitle;
 
 enum class Expect { Background, Lit, Flat, Model };
 

@@ -17,14 +17,14 @@ int main(int argc, char** argv)
     using namespace e2e;
     XSession x;
     Process viewer({argv[1]}, std::string(std::getenv("DISPLAY")));
-    const Window window = x.waitForWindow("Gestion clavier", 10s);
+    const Window window = x.waitForWindow(viewerTitle, 10s);
     if (window == 0) {
         std::fprintf(stderr, "no viewer window appeared\n");
         return 1;
     }
     x.focus(window);
     Screenshot shot;
-    const auto drawn = [](const Screenshot& s) { return !near(s.at(180, 69), {204, 204, 204}); };
+    const auto drawn = [](const Screenshot& s) { return near(colourAt(s, 2.0, 2.0), lit); };
     if (!x.waitForPicture(window, drawn, shot)) {
         std::fprintf(stderr, "the viewer drew no frame\n");
         return 1;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +53,19 @@ bool writePng(const Screenshot& shot, const std::string& path)
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(file) == 0;
+}
+
+Pixel pixelOf(const Screenshot& shot, double modelX, double modelY)
+{
+    const double scale = shot.height / 9.0;
+    return {static_cast<int>(std::floor(shot.width / 2.0 + modelX * scale)),
+            static_cast<int>(std::floor(shot.height / 2.0 - modelY * scale))};
+}
+
+Rgb colourAt(const Screenshot& shot, double modelX, double modelY)
+{
+    const Pixel p = pixelOf(shot, modelX, modelY);
+    return shot.at(p.x, p.y);
 }
 
 Process::Process(const std::vector<std::string>& command, const std::optional<std::string>& display)

@@ -31,6 +31,23 @@ struct Screenshot {
 
 bool writePng(const Screenshot& shot, const std::string& path);
 
+// What the viewer shows, as seen from outside its window.
+inline const std::string viewerTitle = "Gestion clavier";
+inline constexpr Rgb background{204, 204, 204};  // 0.8 grey
+inline constexpr Rgb flat{128, 51, 153};         // (0.5, 0.2, 0.6), lighting off
+// A face turned squarely to the light: OpenGL's default ambient (0.2 of the scene times 0.2 of
+// the material) plus the full diffuse model colour.
+inline constexpr Rgb lit{138, 61, 163};
+
+// A point of the model's plane z = 0 in window pixels (top row 0): the projection shows nine
+// model units across the window's height, centred, with square pixels.
+struct Pixel {
+    int x, y;
+};
+Pixel pixelOf(const Screenshot& shot, double modelX, double modelY);
+// The colour at that point.
+Rgb colourAt(const Screenshot& shot, double modelX, double modelY);
+
 // A program started as a child process, its standard output and error captured. Killed when
 // dropped if it is still running.
 class Process {
