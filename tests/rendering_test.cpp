@@ -51,6 +51,20 @@ std::array<double, 3> project(const std::array<double, 16>& m, double x, double 
             (m[2] * x + m[6] * y + m[10] * z + m[14]) / w};
 }
 
+using Vec = std::array<double, 3>;
+
+// A point or direction of the model as the frame turns it: about the model's Y axis by angleY,
+// then about the viewer's X axis by angleX.
+Vec turned(const Vec& v, double angleXDegrees, double angleYDegrees)
+{
+    constexpr double degrees = 3.14159265358979323846 / 180.0;
+    const double cx = std::cos(angleXDegrees * degrees), sx = std::sin(angleXDegrees * degrees);
+    const double cy = std::cos(angleYDegrees * degrees), sy = std::sin(angleYDegrees * degrees);
+    const double x1 = v[0] * cy + v[2] * sy;
+    const double z1 = -v[0] * sy + v[2] * cy;
+    return {x1, v[1] * cx - z1 * sx, v[1] * sx + z1 * cx};
+}
+
 void drainErrors()
 {
     while (glGetError() != GL_NO_ERROR) {
@@ -255,16 +269,10 @@ TEST_F(RenderingTest, FrameTurnsTheModelAboutItsOwnYFirstThenAboutTheViewersX)
     seams::recordGeometry = false;
     ASSERT_EQ(seams::cubes.size(), 8U);
 
-    constexpr double degrees = 3.14159265358979323846 / 180.0;
-    const double cx = std::cos(30.0 * degrees), sx = std::sin(30.0 * degrees);
-    const double cy = std::cos(40.0 * degrees), sy = std::sin(40.0 * degrees);
     for (const double x : {-2.0, 2.0}) {
         for (const double y : {-2.0, 2.0}) {
             for (const double z : {-2.0, 2.0}) {
-                // About the model's Y axis, then about the viewer's X axis.
-                const double x1 = x * cy + z * sy;
-                const double z1 = -x * sy + z * cy;
-                const std::array<double, 3> want{x1, y * cx - z1 * sx, y * sx + z1 * cx};
+                const Vec want = turned({x, y, z}, 30.0, 40.0);
                 bool found = false;
                 for (const seams::CubeCall& cube : seams::cubes) {
                     const auto& m = cube.modelview;
@@ -287,8 +295,9 @@ int pixelOf(double modelUnits)
     return static_cast<int>(std::floor(windowSize / 2.0 + modelUnits * windowSize / 9.0));
 }
 
-// The colour OpenGL's lighting gives a surface facing light 0 squarely, from the state in force.
-Rgb litFacingColour()
+// The colour OpenGL's lighting gives a surface whose normal makes an angle of the given cosine
+// with light 0, from the state in force; 1 is a surface facing the light squarely.
+Rgb litColour(float cosine = 1.0F)
 {
     std::array<GLfloat, 4> sceneAmbient{}, materialAmbient{}, materialDiffuse{}, lightDiffuse{},
         lightAmbient{};
@@ -300,7 +309,7 @@ Rgb litFacingColour()
     std::array<float, 3> c{};
     for (size_t i = 0; i < 3; ++i) {
         c[i] = sceneAmbient[i] * materialAmbient[i] + lightAmbient[i] * materialAmbient[i] +
-               lightDiffuse[i] * materialDiffuse[i];
+               cosine * lightDiffuse[i] * materialDiffuse[i];
     }
     return toRgb(c[0], c[1], c[2]);
 }
@@ -313,7 +322,7 @@ TEST_F(RenderingTest, FirstFrameShowsTheLitFrameOnGrey)
     const seams::Image frame = drawFrame();
     ASSERT_EQ(frame.width, windowSize);
     ASSERT_EQ(frame.height, windowSize);
-    const Rgb lit = litFacingColour();
+    const Rgb lit = litColour();
     struct Probe {
         const char* what;
         int x, y;
@@ -374,5 +383,73 @@ TEST_F(RenderingTest, TurnedFrameShowsWhatTheTurnBringsIntoView)
     EXPECT_TRUE(near(pixelAt(straight, pixelOf(3.2), pixelOf(2.0)), background));
     EXPECT_FALSE(near(pixelAt(turned, pixelOf(3.2), pixelOf(2.0)), background));
 }
+
+struct Turn {
+    const char* name;
+    float angleX, angleY;
+};
+
+void PrintTo(const Turn& t, std::ostream* os)
+{
+    *os << t.name;
+}
+
+class FixedLight : public RenderingTest, public ::testing::WithParamInterface<Turn> {};
+
+// The light shines from the viewer whatever the turn: of the nearest block, the face turned most
+// towards the viewer is lit by the cosine of the angle between its normal and the line of sight,
+// the full lit colour when it faces the viewer squarely.
+TEST_P(FixedLight, LightsTheFaceTowardsTheViewerByHowSquarelyItFacesThem)
+{
+    const Turn turn = GetParam();
+    angleX = turn.angleX;
+    angleY = turn.angleY;
+    const seams::Image frame = drawFrame();
+
+    // The nearest block, the highest and furthest right among equals.
+    Vec centre{};
+    double best = -1e9;
+    for (const double x : {-2.0, 2.0}) {
+        for (const double y : {-2.0, 2.0}) {
+            for (const double z : {-2.0, 2.0}) {
+                const Vec c = turned({x, y, z}, turn.angleX, turn.angleY);
+                const double rank = c[2] * 100.0 + c[0] + c[1];
+                if (rank > best) {
+                    best = rank;
+                    centre = c;
+                }
+            }
+        }
+    }
+    Vec normal{};
+    for (const Vec& n :
+         {Vec{1, 0, 0}, Vec{-1, 0, 0}, Vec{0, 1, 0}, Vec{0, -1, 0}, Vec{0, 0, 1}, Vec{0, 0, -1}}) {
+        const Vec t = turned(n, turn.angleX, turn.angleY);
+        if (t[2] > normal[2]) {
+            normal = t;
+        }
+    }
+    // The middle of that face, half the block's edge out from its centre.
+    const int x = pixelOf(centre[0] + 0.5 * normal[0]);
+    const int y = pixelOf(centre[1] + 0.5 * normal[1]);
+    const Rgb want = litColour(static_cast<float>(normal[2]));
+    const Rgb seen = pixelAt(frame, x, y);
+    EXPECT_TRUE(near(seen, want)) << "block face at pixel (" << x << ", " << y
+                                  << ") turned to cosine " << normal[2] << ": expected " << want
+                                  << ", saw " << seen;
+    if (normal[2] < 0.99) {
+        const Rgb full = litColour();
+        EXPECT_LT(seen.r + seen.g + seen.b, full.r + full.g + full.b - 20)
+            << "a face turned away from the viewer is as bright as one facing them";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Turns, FixedLight,
+    ::testing::Values(Turn{"Straight", 0.0F, 0.0F}, Turn{"QuarterAboutY", 0.0F, 90.0F},
+                      Turn{"HalfAboutY", 0.0F, 180.0F}, Turn{"QuarterAboutX", 90.0F, 0.0F},
+                      Turn{"QuarterAboutBoth", -90.0F, 270.0F}, Turn{"ThirtyAboutY", 0.0F, 30.0F},
+                      Turn{"FortyAboutX", 40.0F, 0.0F}, Turn{"ObliqueAboutBoth", 25.0F, -35.0F}),
+    [](const ::testing::TestParamInfo<Turn>& tested) { return tested.param.name; });
 
 }  // namespace

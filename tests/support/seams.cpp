@@ -37,15 +37,27 @@ void reset()
 
 namespace {
 
-// The definition that the seam hides: the next one in the library search order.
-template <typename Function> Function next(const char* name)
+template <typename Function> Function found(void* symbol, const char* name)
 {
-    void* symbol = dlsym(RTLD_NEXT, name);
     if (symbol == nullptr) {
         std::fprintf(stderr, "seam: no real %s to forward to\n", name);
         std::abort();
     }
     return reinterpret_cast<Function>(symbol);
+}
+
+// The toolkit definition that the seam hides: the next one in the library search order.
+template <typename Function> Function next(const char* name)
+{
+    return found<Function>(dlsym(RTLD_NEXT, name), name);
+}
+
+// GLU's own definition, from GLU loaded here: once the program calls no GLU function that a
+// seam does not define, the linker no longer keeps GLU for the test binary.
+template <typename Function> Function fromGlu(const char* name)
+{
+    static void* const glu = dlopen(GLU_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+    return found<Function>(glu == nullptr ? nullptr : dlsym(glu, name), name);
 }
 
 Matrix currentModelview()
@@ -99,7 +111,7 @@ void glutSolidCube(double size)
 
 GLUquadric* gluNewQuadric(void)
 {
-    static const auto real = seams::next<GLUquadric* (*)()>("gluNewQuadric");
+    static const auto real = seams::fromGlu<GLUquadric* (*)()>("gluNewQuadric");
     ++seams::newQuadricCalls;
     if (seams::newQuadricCalls == seams::failQuadricCall) {
         return nullptr;
@@ -109,7 +121,7 @@ GLUquadric* gluNewQuadric(void)
 
 void gluDeleteQuadric(GLUquadric* quadric)
 {
-    static const auto real = seams::next<void (*)(GLUquadric*)>("gluDeleteQuadric");
+    static const auto real = seams::fromGlu<void (*)(GLUquadric*)>("gluDeleteQuadric");
     ++seams::deleteQuadricCalls;
     real(quadric);
 }
@@ -118,7 +130,7 @@ void gluCylinder(GLUquadric* quadric, GLdouble base, GLdouble top, GLdouble heig
                  GLint stacks)
 {
     static const auto real =
-        seams::next<void (*)(GLUquadric*, GLdouble, GLdouble, GLdouble, GLint, GLint)>(
+        seams::fromGlu<void (*)(GLUquadric*, GLdouble, GLdouble, GLdouble, GLint, GLint)>(
             "gluCylinder");
     if (seams::recordGeometry) {
         seams::cylinders.push_back({seams::currentModelview(), base, top, height, slices, stacks});
