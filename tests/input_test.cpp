@@ -26,7 +26,10 @@ struct Motion {
 struct Key {
     unsigned char key;
 };
-using Event = std::variant<Mouse, Motion, Key>;
+struct Status {
+    int state;
+};
+using Event = std::variant<Mouse, Motion, Key, Status>;
 
 struct ViewState {
     int lightingEnabled, dragging, lastX, lastY;
@@ -51,8 +54,10 @@ void send(const Event& event)
         mouse(m->button, m->state, m->x, m->y);
     } else if (const auto* mo = std::get_if<Motion>(&event)) {
         motion(mo->x, mo->y);
+    } else if (const auto* k = std::get_if<Key>(&event)) {
+        keyboard(k->key, 0, 0);
     } else {
-        keyboard(std::get<Key>(event).key, 0, 0);
+        windowStatus(std::get<Status>(event).state);
     }
 }
 
@@ -167,6 +172,20 @@ INSTANTIATE_TEST_SUITE_P(
         InputCase{"SevenHundredTwentyPixelsAreSevenHundredTwentyDegrees",
                   dragRight(72, 10),
                   {1, 0, 720, 0, 0, 720, 72}},
+        InputCase{"HidingTheWindowEndsTheDrag",
+                  {press(left, 10, 10), Motion{15, 10}, Status{GLUT_HIDDEN}, Motion{40, 40}},
+                  {1, 0, 15, 10, 0, 5, 1}},
+        InputCase{"CoveringTheWindowKeepsTheDrag",
+                  {press(left, 10, 10), Status{GLUT_FULLY_COVERED}, Motion{13, 10},
+                   Status{GLUT_PARTIALLY_RETAINED}, Motion{13, 12}},
+                  {1, 1, 13, 12, 2, 3, 2}},
+        InputCase{"ShowingTheWindowStartsNoDrag",
+                  {Status{GLUT_HIDDEN}, Status{GLUT_FULLY_RETAINED}, Motion{40, 40}},
+                  {1, 0, 0, 0, 0, 0, 0}},
+        InputCase{"ANewPressAfterHidingStartsAFreshDrag",
+                  {press(left, 10, 10), Status{GLUT_HIDDEN}, Status{GLUT_FULLY_RETAINED},
+                   press(left, 100, 50), Motion{104, 50}},
+                  {1, 1, 104, 50, 0, 4, 1}},
         InputCase{"EnterTurnsLightingOff", {Key{enter}}, {0, 0, 0, 0, 0, 0, 1}},
         InputCase{"EnterTwiceTurnsItOnAgain", {Key{enter}, Key{enter}}, {1, 0, 0, 0, 0, 0, 2}},
         InputCase{"EnterDuringADragKeepsTheDrag",

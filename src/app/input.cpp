@@ -1,5 +1,5 @@
-// Mouse and keyboard handlers: a left-button drag turns the model, Enter toggles lighting,
-// Escape quits.
+// Mouse, keyboard and window-status handlers: a left-button drag turns the model, Enter toggles
+// lighting, Escape quits.
 #include <cstdlib>
 
 #include "toolkit.h"
@@ -50,5 +50,14 @@ void keyboard(unsigned char key, int /*x*/, int /*y*/)
         std::exit(0);
     default:
         break;
+    }
+}
+
+// A window unmapped mid-drag (minimised, or left behind on another desktop) never sees the
+// button's release, so hiding it ends the drag. Being covered does not: the release still comes.
+void windowStatus(int state)
+{
+    if (state == GLUT_HIDDEN) {
+        dragging = 0;
     }
 }

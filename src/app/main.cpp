@@ -1,5 +1,6 @@
 // Entry: opens the one window, sets up rendering, hands the handlers to the toolkit and runs it.
 #include "rendering.h"
+#include "standard_streams.h"
 #include "toolkit.h"
 #include "view_state.h"
 
@@ -12,6 +13,8 @@ constexpr int windowY = 50;        // pixels from the screen's top
 
 int main(int argc, char** argv)
 {
+    // Before the toolkit opens its display connection on the lowest free descriptor.
+    protectStandardStreams();
     glutInit(&argc, argv);
     // Set after glutInit, so they win over a geometry given on the command line.
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
@@ -24,6 +27,7 @@ int main(int argc, char** argv)
     glutMouseFunc(mouse);
     glutMotionFunc(motion);
     glutKeyboardFunc(keyboard);
+    glutWindowStatusFunc(windowStatus);
     glutReshapeFunc(reshape);
     glutDisplayFunc(display);
 

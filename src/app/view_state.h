@@ -13,3 +13,4 @@ extern float angleY;         // turn about the Y axis, degrees, never wrapped
 void mouse(int button, int state, int x, int y);
 void motion(int x, int y);
 void keyboard(unsigned char key, int x, int y);
+void windowStatus(int state);

@@ -1,0 +1,25 @@
+// Standard streams on POSIX systems: closed descriptors 0 to 2 and a reader that goes away.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+#include "standard_streams.h"
+
+void protectStandardStreams()
+{
+    // A descriptor left closed would be handed to the next thing opened, such as the display
+    // connection, and the error line would then be written into it.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+            // The lowest free descriptor, so this one: those below it are open by now.
+            const int opened = open("/dev/null", O_RDWR);
+            if (opened != fd && opened != -1) {
+                close(opened);
+            }
+        }
+    }
+    // The window is the program's work; its report line is worth less than the process.
+    std::signal(SIGPIPE, SIG_IGN);
+}
