@@ -1,7 +1,6 @@
 // End to end: the built viewer in a real window on the test display, driven with real X input.
 #include <gtest/gtest.h>
 
-#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <sys/wait.h>
 
@@ -14,87 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "x_session.h"
+#include "viewer_fixture.h"
 
 namespace e2e {
 namespace {
-
-const std::string& title = viewerTitle;
-
-enum class Expect { Background, Lit, Flat, Model };
-
-struct Probe {
-    const char* what;
-    double x, y;  // model units in the plane z = 0
-    Expect expect;
-};
-
-std::string failures(const Screenshot& shot, const std::vector<Probe>& probes)
-{
-    std::string text;
-    for (const Probe& p : probes) {
-        const Pixel at = pixelOf(shot, p.x, p.y);
-        if (at.x < 0 || at.y < 0 || at.x >= shot.width || at.y >= shot.height) {
-            text += std::string(p.what) + ": outside the window\n";
-            continue;
-        }
-        const Rgb seen = shot.at(at.x, at.y);
-        bool ok = false;
-        std::string expected;
-        switch (p.expect) {
-        case Expect::Background:
-            ok = near(seen, background);
-            expected = describe(background) + " (background)";
-            break;
-        case Expect::Lit:
-            ok = near(seen, lit);
-            expected = describe(lit) + " (a face lit squarely)";
-            break;
-        case Expect::Flat:
-            ok = near(seen, flat);
-            expected = describe(flat) + " (flat model colour)";
-            break;
-        case Expect::Model:
-            ok = !near(seen, background);
-            expected = "anything but the background";
-            break;
-        }
-        if (!ok) {
-            text += std::string(p.what) + " at pixel (" + std::to_string(at.x) + ", " +
-                    std::to_string(at.y) + "): expected " + expected + ", saw " + describe(seen) +
-                    "\n";
-        }
-    }
-    return text;
-}
-
-// The frame as it first appears: seen straight along its Z axis, a square outline.
-const std::vector<Probe> straightLit = {
-    {"top left corner of the window", -4.4, 4.4, Expect::Background},
-    {"hollow centre", 0.0, 0.0, Expect::Background},
-    {"inside the outline", 1.0, -1.0, Expect::Background},
-    {"right of the frame", 3.2, 2.0, Expect::Background},
-    {"above the frame", 0.0, 3.2, Expect::Background},
-    {"top right block", 2.0, 2.0, Expect::Lit},
-    {"top left block", -2.0, 2.0, Expect::Lit},
-    {"bottom left block", -2.0, -2.0, Expect::Lit},
-    {"bottom right block", 2.0, -2.0, Expect::Lit},
-    {"top rod", 0.0, 2.0, Expect::Model},
-    {"left rod", -2.0, 0.0, Expect::Model},
-    {"bottom rod", 0.5, -2.0, Expect::Model},
-    {"right rod", 2.0, -0.5, Expect::Model},
-};
-
-// Turned 45 degrees about the vertical axis: upright rods at x = 0 and +-2.83, blocks' corners
-// reaching out to 3.54.
-const std::vector<Probe> turnedAboutY = {
-    {"front and back upright rods, in the middle", 0.0, 0.0, Expect::Model},
-    {"right upright rod", 2.83, 0.0, Expect::Model},
-    {"right block's outer corner", 3.2, 2.0, Expect::Model},
-    {"between middle and right rods", 1.4, 0.0, Expect::Background},
-    {"right of the right rod", 3.5, 0.0, Expect::Background},
-    {"above the right block's corner", 3.2, 3.0, Expect::Background},
-};
 
 // Turned 45 degrees about the horizontal axis: the same picture on its side.
 const std::vector<Probe> turnedAboutX = {
@@ -119,98 +41,43 @@ const std::vector<Probe> squareBlocks = {
     {"top rod", 0.0, 2.0, Expect::Model},
 };
 
-int differingPixels(const Screenshot& a, const Screenshot& b)
+// The window at (50, 50), 250 by 250, whatever the command line asked of the toolkit.
+void expectTheFixedWindow(XSession& x, Window window)
 {
-    if (a.width != b.width || a.height != b.height) {
-        return a.width * a.height + 1;
-    }
-    int count = 0;
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
-        count += near(a.pixels[i], b.pixels[i]) ? 0 : 1;
-    }
-    return count;
+    const XWindowAttributes g = x.geometry(window);
+    EXPECT_EQ(x.title(window), viewerTitle);
+    EXPECT_EQ(g.x, 50 + target().clientOffset().x);
+    EXPECT_EQ(g.y, 50 + target().clientOffset().y);
+    EXPECT_EQ(g.width, 250);
+    EXPECT_EQ(g.height, 250);
 }
-
-std::string artifactPath(const std::string& what)
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name() + "-" + what;
-    std::replace(name.begin(), name.end(), '/', '_');
-    return std::string(E2E_ARTIFACT_DIR) + "/" + name + ".png";
-}
-
-std::string keep(const Screenshot& shot, const std::string& what)
-{
-    const std::string path = artifactPath(what);
-    return writePng(shot, path) ? "screenshot kept at " + path : "screenshot could not be kept";
-}
-
-class ViewerTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        viewer = std::make_unique<Process>(std::vector<std::string>{VIEWER_PATH},
-                                           std::string(std::getenv("DISPLAY")));
-        window = x.waitForWindow(title, 10s);
-        ASSERT_NE(window, 0U) << "no mapped window titled \"" << title << "\" appeared";
-        x.focus(window);
-        ASSERT_TRUE(x.waitForPicture(
-            window, [](const Screenshot& s) { return failures(s, straightLit).empty(); }, first))
-            << "first frame:\n"
-            << failures(first, straightLit) << keep(first, "first");
-    }
-
-    void TearDown() override
-    {
-        EXPECT_EQ(viewer->standardOutput(), "") << "the viewer wrote to standard output";
-    }
-
-    // Waits for the probes to hold; on failure says which pixels were wrong and keeps the grab.
-    Screenshot expectPicture(const std::vector<Probe>& probes, const std::string& what)
-    {
-        Screenshot shot;
-        const bool ok = x.waitForPicture(
-            window, [&](const Screenshot& s) { return failures(s, probes).empty(); }, shot);
-        EXPECT_TRUE(ok) << what << ":\n" << failures(shot, probes) << keep(shot, what);
-        return shot;
-    }
-
-    Screenshot expectSamePicture(const Screenshot& wanted, const std::string& what)
-    {
-        Screenshot shot;
-        const bool ok = x.waitForPicture(
-            window, [&](const Screenshot& s) { return differingPixels(s, wanted) == 0; }, shot);
-        EXPECT_TRUE(ok) << what << ": " << differingPixels(shot, wanted)
-                        << " pixels differ from the expected picture; " << keep(shot, what);
-        return shot;
-    }
-
-    bool stillRunning() { return !viewer->waitForExit(0s).has_value(); }
-
-    // Enter twice, waiting for the flat picture between: afterwards every event sent before it
-    // has been handled, and the lit picture is back.
-    void roundTripThroughEnter()
-    {
-        x.tapKey(XK_Return);
-        expectPicture({{"top right block", 2.0, 2.0, Expect::Flat}}, "flat");
-        x.tapKey(XK_Return);
-        expectPicture({{"top right block", 2.0, 2.0, Expect::Lit}}, "lit again");
-    }
-
-    XSession x;
-    std::unique_ptr<Process> viewer;
-    Window window = 0;
-    Screenshot first;
-};
 
 TEST_F(ViewerTest, OpensTheTitledWindowAtItsPlaceAndSize)
 {
-    const XWindowAttributes g = x.geometry(window);
-    EXPECT_EQ(x.title(window), title);
-    EXPECT_EQ(g.x, 50);
-    EXPECT_EQ(g.y, 50);
-    EXPECT_EQ(g.width, 250);
-    EXPECT_EQ(g.height, 250);
+    expectTheFixedWindow(x(), window);
+}
+
+// The picture alone cannot tell a single-buffered window (the user sees each frame being drawn)
+// or one without depth from the right one: GLX can, from the window's visual.
+TEST_F(ViewerTest, DrawsIntoADoubleBufferedRgbaWindowWithDepth)
+{
+    const GlVisual visual = x().glVisual(window);
+    ASSERT_TRUE(visual.found) << "the window's visual is not one GLX knows";
+    EXPECT_TRUE(visual.doubleBuffered);
+    EXPECT_TRUE(visual.rgba);
+    EXPECT_GT(visual.depthBits, 0);
+}
+
+using ViewerStartedWith = ViewerFixture;
+
+TEST_F(ViewerStartedWith, AGeometryOnTheCommandLineLeavesTheWindowAsItIs)
+{
+    ASSERT_TRUE(start({"-geometry", "100x120+5+7"})) << "no viewer window appeared";
+    Screenshot shot;
+    EXPECT_TRUE(x().waitForPicture(
+        window, [](const Screenshot& s) { return failures(s, straightLit).empty(); }, shot))
+        << failures(shot, straightLit) << keep(shot, "first");
+    expectTheFixedWindow(x(), window);
 }
 
 TEST_F(ViewerTest, FirstFrameShadesTheRoundRods)
@@ -226,36 +93,43 @@ TEST_F(ViewerTest, FirstFrameShadesTheRoundRods)
 
 TEST_F(ViewerTest, HorizontalDragTurnsAboutTheVerticalAxisAndCarriesOn)
 {
-    x.drag(window, Button1, 60, 200, 105, 200);
+    x().drag(window, Button1, 60, 200, 105, 200);
     expectPicture(turnedAboutY, "turned 45");
     // A second drag from elsewhere carries on from 45 to 90, where the outline is square again
     // (a jump to the new press would have left it at -10, a restart at 45).
-    x.drag(window, Button1, 30, 100, 75, 100);
+    x().drag(window, Button1, 30, 100, 75, 100);
     expectPicture(straightLit, "turned 90");
     // Back by 90 pixels: exactly the first picture again.
-    x.drag(window, Button1, 200, 30, 110, 30);
+    x().drag(window, Button1, 200, 30, 110, 30);
     expectSamePicture(first, "turned back");
+}
+
+// Unmapped mid-drag, the window never sees the button's release: the drag must end anyway, or
+// a later drag with another button would turn the model from where the lost one stopped.
+TEST_F(ViewerTest, HidingTheWindowMidDragEndsTheDrag)
+{
+    expectHidingMidDragEndsTheDrag([this] { x().unmap(window); }, [this] { x().map(window); });
 }
 
 TEST_F(ViewerTest, VerticalDragTurnsAboutTheHorizontalAxis)
 {
-    x.drag(window, Button1, 200, 60, 200, 105);
+    x().drag(window, Button1, 200, 60, 200, 105);
     expectPicture(turnedAboutX, "turned down 45");
-    x.drag(window, Button1, 100, 150, 100, 105);
+    x().drag(window, Button1, 100, 150, 100, 105);
     expectSamePicture(first, "turned back up");
 }
 
 TEST_F(ViewerTest, MiddleAndRightDragsChangeNothing)
 {
-    x.drag(window, Button2, 60, 200, 160, 100);
-    x.drag(window, Button3, 200, 60, 100, 160);
+    x().drag(window, Button2, 60, 200, 160, 100);
+    x().drag(window, Button3, 200, 60, 100, 160);
     roundTripThroughEnter();
     expectSamePicture(first, "after middle and right drags");
 }
 
 TEST_F(ViewerTest, EnterDrawsTheModelFlatAndAgainRestoresTheShading)
 {
-    x.tapKey(XK_Return);
+    x().tapKey(XK_Return);
     const Screenshot flatShot = expectPicture({{"top right block", 2.0, 2.0, Expect::Flat},
                                                {"rod edge", 0.0, 2.2, Expect::Flat},
                                                {"hollow centre", 0.0, 0.0, Expect::Background}},
@@ -265,7 +139,7 @@ TEST_F(ViewerTest, EnterDrawsTheModelFlatAndAgainRestoresTheShading)
                       [](const Rgb& p) { return !near(p, background) && !near(p, flat); });
     EXPECT_EQ(neither, 0) << "pixels neither background nor flat colour; "
                           << keep(flatShot, "flat");
-    x.tapKey(XK_Return);
+    x().tapKey(XK_Return);
     expectSamePicture(first, "lit again");
 }
 
@@ -283,7 +157,7 @@ TEST_F(ViewerTest, OtherKeysChangeNothingAndDoNotEndTheProgram)
         keys.push_back(k);
     }
     for (const unsigned long key : keys) {
-        x.tapKey(key);
+        x().tapKey(key);
     }
     roundTripThroughEnter();
     expectSamePicture(first, "after other keys");
@@ -303,7 +177,7 @@ class Resized : public ViewerTest, public ::testing::WithParamInterface<WindowSi
 
 TEST_P(Resized, KeepsTheBlocksSquareWhereTheProjectionPutsThem)
 {
-    x.resize(window, GetParam().width, GetParam().height);
+    x().resize(window, GetParam().width, GetParam().height);
     const Screenshot shot = expectPicture(squareBlocks, "resized");
     EXPECT_EQ(shot.width, static_cast<int>(GetParam().width));
     EXPECT_EQ(shot.height, static_cast<int>(GetParam().height));
@@ -316,77 +190,31 @@ INSTANTIATE_TEST_SUITE_P(Windows, Resized,
                                     std::to_string(tested.param.height);
                          });
 
-// Damage reports, from the server, each time the viewer puts a frame into its window.
-class FrameCounter {
-public:
-    FrameCounter(::Display* dpy, Window w) : dpy_(dpy)
-    {
-        int error = 0;
-        available_ = XDamageQueryExtension(dpy_, &event_, &error) != 0;
-        if (available_) {
-            damage_ = XDamageCreate(dpy_, w, XDamageReportRawRectangles);
-            XSync(dpy_, False);
-        }
-    }
-    ~FrameCounter()
-    {
-        if (available_) {
-            XDamageDestroy(dpy_, damage_);
-        }
-    }
-    FrameCounter(const FrameCounter&) = delete;
-    FrameCounter& operator=(const FrameCounter&) = delete;
-
-    bool available() const { return available_; }
-    // Damage reports received since the last call.
-    int take()
-    {
-        XSync(dpy_, False);
-        int count = 0;
-        while (XPending(dpy_) > 0) {
-            XEvent e;
-            XNextEvent(dpy_, &e);
-            count += e.type == event_ + XDamageNotify ? 1 : 0;
-        }
-        return count;
-    }
-
-private:
-    ::Display* dpy_;
-    bool available_ = false;
-    int event_ = 0;
-    Damage damage_ = 0;
-};
-
 TEST_F(ViewerTest, IdleDrawsNoFrameAndSpendsNoCpu)
 {
-    FrameCounter frames(x.display(), window);
+    FrameCounter frames(x().display(), window);
     ASSERT_TRUE(frames.available()) << "the test display has no DAMAGE extension";
     frames.take();
-    x.tapKey(XK_Return);
+    x().tapKey(XK_Return);
     expectPicture({{"top right block", 2.0, 2.0, Expect::Flat}}, "flat");
     ASSERT_GT(frames.take(), 0) << "a frame was drawn but not seen: the count proves nothing";
 
     std::this_thread::sleep_for(200ms);
     frames.take();
-    const long ticksBefore = viewer->cpuTicks();
+    const long ticksBefore = cpuTicks(viewerPid());
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(frames.take(), 0) << "frames drawn with no input";
-    EXPECT_EQ(viewer->cpuTicks(), ticksBefore) << "CPU time spent with no input";
+    EXPECT_EQ(cpuTicks(viewerPid()), ticksBefore) << "CPU time spent with no input";
 }
 
 TEST_F(ViewerTest, EscapeEndsTheProgramWithStatusZero)
 {
-    x.tapKey(XK_Escape);
-    const auto status = viewer->waitForExit(5s);
-    ASSERT_TRUE(status.has_value()) << "still running after Escape";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expectEscapeEndsWithStatusZero();
 }
 
 TEST_F(ViewerTest, ClosingTheWindowEndsTheProgram)
 {
-    x.askToClose(window);
+    x().askToClose(window);
     const auto status = viewer->waitForExit(5s);
     ASSERT_TRUE(status.has_value()) << "still running after the window was closed";
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
@@ -407,7 +235,7 @@ class WithoutDisplay : public ::testing::TestWithParam<NoDisplay> {};
 
 TEST_P(WithoutDisplay, EndsPromptlyWithAnErrorMessage)
 {
-    Process viewer({VIEWER_PATH}, GetParam().display);
+    Process viewer(target().command, GetParam().display);
     const auto status = viewer.waitForExit(10s);
     ASSERT_TRUE(status.has_value()) << "still running after 10 s without a display";
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);

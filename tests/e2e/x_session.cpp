@@ -1,6 +1,7 @@
 // The outside driver: child process, X client, XTest input, window grabs and PNG output.
 #include "x_session.h"
 
+#include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -68,61 +70,83 @@ Rgb colourAt(const Screenshot& shot, double modelX, double modelY)
     return shot.at(p.x, p.y);
 }
 
-Process::Process(const std::vector<std::string>& command, const std::optional<std::string>& display)
+Process::Process(const Launch& launch)
 {
-    std::vector<char*> argv(command.size() + 1, nullptr);
-    std::transform(command.begin(), command.end(), argv.begin(),
+    std::vector<char*> argv(launch.command.size() + 1, nullptr);
+    std::transform(launch.command.begin(), launch.command.end(), argv.begin(),
                    [](const std::string& word) { return const_cast<char*>(word.c_str()); });
     int out[2];
-    int err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) {
+    if (pipe(out) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    // Standard error goes to a file, which never fills up and blocks a program that writes much.
+    char errPath[] = "/tmp/e2e-stderr-XXXXXX";
+    err_ = mkstemp(errPath);
+    if (err_ == -1) {
+        throw std::runtime_error("no file for standard error");
+    }
+    unlink(errPath);
     pid_ = fork();
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
+        setpgid(0, 0);
         dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
+        dup2(err_, STDERR_FILENO);
         close(out[0]);
         close(out[1]);
-        close(err[0]);
-        close(err[1]);
-        if (display) {
-            setenv("DISPLAY", display->c_str(), 1);
+        close(err_);
+        for (const int fd : launch.closed) {
+            close(fd);
+        }
+        if (launch.display) {
+            setenv("DISPLAY", launch.display->c_str(), 1);
         } else {
             unsetenv("DISPLAY");
         }
-        execv(argv[0], argv.data());
+        for (const auto& [name, value] : launch.environment) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        execvp(argv[0], argv.data());
         _exit(127);
     }
+    // Also here, so that the group exists before anything might kill it.
+    setpgid(pid_, pid_);
     close(out[1]);
-    close(err[1]);
     out_ = out[0];
-    err_ = err[0];
     fcntl(out_, F_SETFL, O_NONBLOCK);
-    fcntl(err_, F_SETFL, O_NONBLOCK);
 }
 
 Process::~Process()
 {
     if (!status_) {
-        kill(pid_, SIGKILL);
+        kill(-pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
-    close(out_);
+    if (out_ != -1) {
+        close(out_);
+    }
     close(err_);
+}
+
+void Process::closeStandardOutput()
+{
+    drain();
+    close(out_);
+    out_ = -1;
 }
 
 void Process::drain()
 {
     char buffer[4096];
-    for (const auto& [fd, text] : {std::pair{out_, &outText_}, std::pair{err_, &errText_}}) {
-        ssize_t n = 0;
-        while ((n = read(fd, buffer, sizeof buffer)) > 0) {
-            text->append(buffer, static_cast<size_t>(n));
-        }
+    ssize_t n = 0;
+    while (out_ != -1 && (n = read(out_, buffer, sizeof buffer)) > 0) {
+        outText_.append(buffer, static_cast<size_t>(n));
+    }
+    // At an offset of the test's own: the program's writes move the file's shared one.
+    while ((n = pread(err_, buffer, sizeof buffer, static_cast<off_t>(errText_.size()))) > 0) {
+        errText_.append(buffer, static_cast<size_t>(n));
     }
 }
 
@@ -157,9 +181,9 @@ const std::string& Process::standardError()
     return errText_;
 }
 
-long Process::cpuTicks() const
+long cpuTicks(pid_t pid)
 {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
     std::getline(stat, line);
     // Fields after the command name, which is in parentheses and may hold spaces.
@@ -177,15 +201,110 @@ long Process::cpuTicks() const
     return utime + stime;
 }
 
+bool waitUntil(const std::function<bool()>& done, Clock::duration timeout)
+{
+    const auto deadline = Clock::now() + timeout;
+    while (!done()) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 namespace {
 // A window that went away while being looked at is not a reason to end the driver.
 int ignoreErrors(::Display* /*display*/, XErrorEvent* /*error*/)
 {
     return 0;
 }
+
+std::vector<Window> childrenOf(::Display* dpy, Window w)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<Window> result;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count) != 0) {
+        result.assign(children, children + count);
+        XFree(children);
+    }
+    return result;
+}
+
+Window parentOf(::Display* dpy, Window w)
+{
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &count) == 0) {
+        return 0;
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return parent;
+}
+
+void sendToRoot(::Display* dpy, Window w, const char* message, const std::vector<long>& data)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(dpy, message, False);
+    event.xclient.format = 32;
+    for (size_t i = 0; i < data.size() && i < 5; ++i) {
+        event.xclient.data.l[i] = data[i];
+    }
+    XSendEvent(dpy, DefaultRootWindow(dpy), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync(dpy, False);
+}
+
+// A window's property of this type, as bytes; empty if it has none. Items of 32-bit properties
+// come as one long each, as Xlib hands them out.
+std::vector<unsigned char> propertyOf(::Display* dpy, Window w, const char* name, Atom type)
+{
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::vector<unsigned char> bytes;
+    constexpr long maxLongs = 256;
+    if (XGetWindowProperty(dpy, w, XInternAtom(dpy, name, False), 0, maxLongs, False, type,
+                           &actualType, &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        if (actualType == type) {
+            const size_t itemSize = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
+            bytes.assign(data, data + count * itemSize);
+        }
+        XFree(data);
+    }
+    return bytes;
+}
+
+// The first item of a 32-bit property (a window, a number), if the window has it.
+std::optional<unsigned long> firstItem(::Display* dpy, Window w, const char* name, Atom type)
+{
+    const std::vector<unsigned char> bytes = propertyOf(dpy, w, name, type);
+    if (bytes.size() < sizeof(long)) {
+        return std::nullopt;
+    }
+    unsigned long item = 0;
+    std::memcpy(&item, bytes.data(), sizeof item);
+    return item;
+}
+
+// The source that _NET_* requests name: a pager, which a window manager always obeys.
+constexpr long fromPager = 2;
 }  // namespace
 
-XSession::XSession() : dpy_(XOpenDisplay(nullptr))
+XSession::XSession(const std::optional<std::string>& name)
+    : dpy_(XOpenDisplay(name ? name->c_str() : nullptr))
 {
     if (dpy_ == nullptr) {
         throw std::runtime_error("cannot open the test display; run the tests under Xvfb");
@@ -213,23 +332,17 @@ Window XSession::waitForWindow(const std::string& wanted, Clock::duration timeou
 {
     const auto deadline = Clock::now() + timeout;
     while (Clock::now() < deadline) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count) != 0) {
-            for (unsigned int i = 0; i < count && found == 0; ++i) {
-                XWindowAttributes a{};
-                if (title(children[i]) == wanted && XGetWindowAttributes(dpy_, children[i], &a) &&
-                    a.map_state == IsViewable) {
-                    found = children[i];
-                }
+        std::vector<Window> pending{DefaultRootWindow(dpy_)};
+        while (!pending.empty()) {
+            const Window w = pending.back();
+            pending.pop_back();
+            XWindowAttributes a{};
+            if (w != DefaultRootWindow(dpy_) && title(w) == wanted &&
+                XGetWindowAttributes(dpy_, w, &a) != 0 && a.map_state == IsViewable) {
+                return w;
             }
-            XFree(children);
-        }
-        if (found != 0) {
-            return found;
+            const std::vector<Window> children = childrenOf(dpy_, w);
+            pending.insert(pending.end(), children.begin(), children.end());
         }
         std::this_thread::sleep_for(pollInterval);
     }
@@ -243,6 +356,81 @@ XWindowAttributes XSession::geometry(Window w)
     Window child = 0;
     XTranslateCoordinates(dpy_, w, DefaultRootWindow(dpy_), 0, 0, &a.x, &a.y, &child);
     return a;
+}
+
+Window XSession::frame(Window w)
+{
+    for (;;) {
+        const Window parent = parentOf(dpy_, w);
+        if (parent == 0 || parent == DefaultRootWindow(dpy_)) {
+            return w;
+        }
+        w = parent;
+    }
+}
+
+std::optional<pid_t> XSession::ownerPid(Window w)
+{
+    const auto pid = firstItem(dpy_, w, "_NET_WM_PID", XA_CARDINAL);
+    return pid ? std::optional<pid_t>(static_cast<pid_t>(*pid)) : std::nullopt;
+}
+
+std::string XSession::windowManagerName()
+{
+    // The manager's check window names itself on the root and on itself; a stale one does not.
+    const auto check =
+        firstItem(dpy_, DefaultRootWindow(dpy_), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (!check || firstItem(dpy_, *check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW) != check) {
+        return "";
+    }
+    const auto name =
+        propertyOf(dpy_, *check, "_NET_WM_NAME", XInternAtom(dpy_, "UTF8_STRING", False));
+    return {name.begin(), name.end()};
+}
+
+GlVisual XSession::glVisual(Window w)
+{
+    // Some platforms draw into a child window that covers the top-level window whole.
+    for (;;) {
+        const XWindowAttributes outer = geometry(w);
+        Window inner = 0;
+        for (const Window child : childrenOf(dpy_, w)) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(dpy_, child, &a) != 0 && a.x == 0 && a.y == 0 &&
+                a.width == outer.width && a.height == outer.height) {
+                inner = child;
+            }
+        }
+        if (inner == 0) {
+            break;
+        }
+        w = inner;
+    }
+    GlVisual result;
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(dpy_, w, &a) == 0) {
+        return result;
+    }
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(a.visual);
+    int count = 0;
+    XVisualInfo* info = XGetVisualInfo(dpy_, VisualIDMask, &wanted, &count);
+    if (info == nullptr) {
+        return result;
+    }
+    int usesGl = 0;
+    int rgba = 0;
+    int doubleBuffered = 0;
+    int depth = 0;
+    result.found = glXGetConfig(dpy_, info, GLX_USE_GL, &usesGl) == 0 && usesGl != 0 &&
+                   glXGetConfig(dpy_, info, GLX_RGBA, &rgba) == 0 &&
+                   glXGetConfig(dpy_, info, GLX_DOUBLEBUFFER, &doubleBuffered) == 0 &&
+                   glXGetConfig(dpy_, info, GLX_DEPTH_SIZE, &depth) == 0;
+    result.rgba = rgba != 0;
+    result.doubleBuffered = doubleBuffered != 0;
+    result.depthBits = depth;
+    XFree(info);
+    return result;
 }
 
 Screenshot XSession::grab(Window w)
@@ -333,6 +521,12 @@ void XSession::drag(Window w, unsigned int button, int x0, int y0, int x1, int y
 {
     movePointer(w, x0, y0);
     pressButton(button);
+    moveInSteps(w, x0, y0, x1, y1, step);
+    releaseButton(button);
+}
+
+void XSession::moveInSteps(Window w, int x0, int y0, int x1, int y1, int step)
+{
     int x = x0;
     int y = y0;
     while (x != x1 || y != y1) {
@@ -345,7 +539,6 @@ void XSession::drag(Window w, unsigned int button, int x0, int y0, int x1, int y
         // Apart enough that the motion reaches the viewer as many events.
         std::this_thread::sleep_for(2ms);
     }
-    releaseButton(button);
 }
 
 void XSession::resize(Window w, unsigned int width, unsigned int height)
@@ -365,6 +558,54 @@ void XSession::askToClose(Window w)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy_, w, False, NoEventMask, &event);
     sync();
+}
+
+void XSession::unmap(Window w)
+{
+    XUnmapWindow(dpy_, w);
+    sync();
+}
+
+void XSession::map(Window w)
+{
+    XMapWindow(dpy_, w);
+    sync();
+}
+
+void XSession::iconify(Window w)
+{
+    XIconifyWindow(dpy_, w, DefaultScreen(dpy_));
+    sync();
+}
+
+void XSession::activate(Window w)
+{
+    sendToRoot(dpy_, w, "_NET_ACTIVE_WINDOW", {fromPager, CurrentTime, 0});
+}
+
+void XSession::closeThroughWindowManager(Window w)
+{
+    sendToRoot(dpy_, w, "_NET_CLOSE_WINDOW", {CurrentTime, fromPager});
+}
+
+bool XSession::waitForMapState(Window w, bool viewable, Clock::duration timeout)
+{
+    const auto shown = [&] {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(dpy_, w, &a) == 0 || a.map_state != IsViewable) {
+            return false;
+        }
+        // A window manager may map the frame before it moves it into place: shown means on top
+        // where the window is.
+        const XWindowAttributes at = geometry(w);
+        int x = 0;
+        int y = 0;
+        Window top = 0;
+        XTranslateCoordinates(dpy_, DefaultRootWindow(dpy_), DefaultRootWindow(dpy_),
+                              at.x + at.width / 2, at.y + at.height / 2, &x, &y, &top);
+        return top == frame(w);
+    };
+    return waitUntil([&] { return shown() == viewable; }, timeout);
 }
 
 void XSession::sync()

@@ -48,13 +48,25 @@ Pixel pixelOf(const Screenshot& shot, double modelX, double modelY);
 // The colour at that point.
 Rgb colourAt(const Screenshot& shot, double modelX, double modelY);
 
-// A program started as a child process, its standard output and error captured. Killed when
-// dropped if it is still running.
+// How a program is started: the command, its display, and where its environment and standard
+// streams differ from the test's own.
+struct Launch {
+    std::vector<std::string> command;    // command[0], found on PATH, with the rest as arguments
+    std::optional<std::string> display;  // DISPLAY in its environment; nullopt removes it
+    std::vector<std::pair<std::string, std::string>> environment;  // further variables it gets
+    std::vector<int> closed;  // of its standard streams 0, 1 and 2, those it starts without
+};
+
+// A program started as a child process in a process group of its own, its standard output and
+// error captured. The group is killed when the process is dropped still running, so nothing it
+// started outlives it either.
 class Process {
 public:
-    // Starts command[0] with the rest as its arguments; `display` replaces DISPLAY in its
-    // environment, nullopt removes it.
-    Process(const std::vector<std::string>& command, const std::optional<std::string>& display);
+    explicit Process(const Launch& launch);
+    Process(const std::vector<std::string>& command, const std::optional<std::string>& display)
+        : Process(Launch{command, display, {}, {}})
+    {
+    }
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -65,8 +77,8 @@ public:
     // Everything written so far.
     const std::string& standardOutput();
     const std::string& standardError();
-    // CPU time spent so far, in clock ticks, from /proc.
-    long cpuTicks() const;
+    // Closes the test's end of the program's standard output: its reader goes away.
+    void closeStandardOutput();
 
 private:
     void drain();
@@ -78,20 +90,43 @@ private:
     std::optional<int> status_;
 };
 
-// A client connection to the test display.
+// CPU time a process has spent so far, in clock ticks, from /proc.
+long cpuTicks(pid_t pid);
+
+// Checks `done` every few milliseconds until it holds or the timeout passes; says which.
+bool waitUntil(const std::function<bool()>& done, Clock::duration timeout);
+
+// How the window's OpenGL drawable was made, as GLX describes its visual.
+struct GlVisual {
+    bool found = false;  // the visual is one GLX knows
+    bool rgba = false;
+    bool doubleBuffered = false;
+    int depthBits = 0;
+};
+
+// A client connection to an X display: the test display, or the one named.
 class XSession {
 public:
-    XSession();
+    explicit XSession(const std::optional<std::string>& name = std::nullopt);
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
 
     ::Display* display() const { return dpy_; }
-    // The top-level window with this title, once it is mapped, or 0 at the deadline.
+    // The mapped window with this title, once there is one, or 0 at the deadline. Under a window
+    // manager that is the client window inside the manager's frame.
     Window waitForWindow(const std::string& wanted, Clock::duration timeout);
     std::string title(Window w);
     // Position relative to the root window, and size.
     XWindowAttributes geometry(Window w);
+    // The window's top-level ancestor: a window manager's frame around it, or itself.
+    Window frame(Window w);
+    // The process that says it owns the window (_NET_WM_PID), if it says.
+    std::optional<pid_t> ownerPid(Window w);
+    // The name of the running window manager (_NET_SUPPORTING_WM_CHECK), empty if none says.
+    std::string windowManagerName();
+    // The visual of the window the program draws into: the innermost window that fills `w`.
+    GlVisual glVisual(Window w);
     Screenshot grab(Window w);
     // Grabs until `wanted` holds or the timeout passes; `last` keeps the final grab.
     bool waitForPicture(Window w, const std::function<bool(const Screenshot&)>& wanted,
@@ -104,11 +139,24 @@ public:
     void releaseButton(unsigned int button);
     // A press and release of the key with this keysym.
     void tapKey(unsigned long keysym);
-    // Press `button` at (x0, y0), move in steps of at most `step` pixels to (x1, y1), release.
+    // Move the pointer from (x0, y0) to (x1, y1) in steps of at most `step` pixels, apart enough
+    // in time that the program sees many motion events.
+    void moveInSteps(Window w, int x0, int y0, int x1, int y1, int step = 3);
+    // Press `button` at (x0, y0), move in steps to (x1, y1), release.
     void drag(Window w, unsigned int button, int x0, int y0, int x1, int y1, int step = 3);
     void resize(Window w, unsigned int width, unsigned int height);
     // Sends WM_DELETE_WINDOW, as a window manager does when the user closes the window.
     void askToClose(Window w);
+    // Unmaps and maps the window directly, as a program can without a window manager.
+    void unmap(Window w);
+    void map(Window w);
+    // Asks the window manager, as a pager or a window's buttons do: to minimise the window, to
+    // bring it back and give it the focus, and to close it (_NET_CLOSE_WINDOW).
+    void iconify(Window w);
+    void activate(Window w);
+    void closeThroughWindowManager(Window w);
+    // The window is shown (viewable, and on top at its place), or not, by the deadline.
+    bool waitForMapState(Window w, bool viewable, Clock::duration timeout = 5s);
     void sync();
 
     // How long the waits sleep between looks.

@@ -1,0 +1,32 @@
+// The program the end-to-end cases start, and the ways its builds legitimately differ as seen
+// from outside. Every such difference is stated here and nowhere else.
+// Usage: e2e_tests [GoogleTest flags] [--windows] -- COMMAND [ARGS...]
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "x_session.h"
+
+namespace e2e {
+
+struct Target {
+    // The program, behind any launcher that runs it (Wine for the Windows build).
+    std::vector<std::string> command;
+    // The Windows build, run under Wine.
+    bool windows = false;
+
+    // Windows puts a window's frame, not its client area, where the program asks; with Wine
+    // and no window manager, the frame's border and caption put the client area this far in.
+    Pixel clientOffset() const { return windows ? Pixel{4, 23} : Pixel{0, 0}; }
+    // Time allowed from the start to the window: Wine starts its own services first.
+    Clock::duration startUp() const { return windows ? 30s : 10s; }
+    // Closed descriptors 0 to 2 and SIGPIPE belong to POSIX processes; a Windows program, and
+    // Wine's start-up without a display, are outside what these cases can speak for.
+    bool posix() const { return !windows; }
+};
+
+// The target named on the test binary's command line.
+const Target& target();
+
+}  // namespace e2e

@@ -1,0 +1,234 @@
+// The shared pictures, the frame counter and the viewer fixture of the end-to-end cases.
+#include "viewer_fixture.h"
+
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+namespace e2e {
+
+std::string failures(const Screenshot& shot, const std::vector<Probe>& probes)
+{
+    std::string text;
+    for (const Probe& p : probes) {
+        const Pixel at = pixelOf(shot, p.x, p.y);
+        if (at.x < 0 || at.y < 0 || at.x >= shot.width || at.y >= shot.height) {
+            text += std::string(p.what) + ": outside the window\n";
+            continue;
+        }
+        const Rgb seen = shot.at(at.x, at.y);
+        bool ok = false;
+        std::string expected;
+        switch (p.expect) {
+        case Expect::Background:
+            ok = near(seen, background);
+            expected = describe(background) + " (background)";
+            break;
+        case Expect::Lit:
+            ok = near(seen, lit);
+            expected = describe(lit) + " (a face lit squarely)";
+            break;
+        case Expect::Flat:
+            ok = near(seen, flat);
+            expected = describe(flat) + " (flat model colour)";
+            break;
+        case Expect::Model:
+            ok = !near(seen, background);
+            expected = "anything but the background";
+            break;
+        }
+        if (!ok) {
+            text += std::string(p.what) + " at pixel (" + std::to_string(at.x) + ", " +
+                    std::to_string(at.y) + "): expected " + expected + ", saw " + describe(seen) +
+                    "\n";
+        }
+    }
+    return text;
+}
+
+const std::vector<Probe> straightLit = {
+    {"top left corner of the window", -4.4, 4.4, Expect::Background},
+    {"hollow centre", 0.0, 0.0, Expect::Background},
+    {"inside the outline", 1.0, -1.0, Expect::Background},
+    {"right of the frame", 3.2, 2.0, Expect::Background},
+    {"above the frame", 0.0, 3.2, Expect::Background},
+    {"top right block", 2.0, 2.0, Expect::Lit},
+    {"top left block", -2.0, 2.0, Expect::Lit},
+    {"bottom left block", -2.0, -2.0, Expect::Lit},
+    {"bottom right block", 2.0, -2.0, Expect::Lit},
+    {"top rod", 0.0, 2.0, Expect::Model},
+    {"left rod", -2.0, 0.0, Expect::Model},
+    {"bottom rod", 0.5, -2.0, Expect::Model},
+    {"right rod", 2.0, -0.5, Expect::Model},
+};
+
+// Upright rods at x = 0 and +-2.83, blocks' corners reaching out to 3.54.
+const std::vector<Probe> turnedAboutY = {
+    {"front and back upright rods, in the middle", 0.0, 0.0, Expect::Model},
+    {"right upright rod", 2.83, 0.0, Expect::Model},
+    {"right block's outer corner", 3.2, 2.0, Expect::Model},
+    {"between middle and right rods", 1.4, 0.0, Expect::Background},
+    {"right of the right rod", 3.5, 0.0, Expect::Background},
+    {"above the right block's corner", 3.2, 3.0, Expect::Background},
+};
+
+int differingPixels(const Screenshot& a, const Screenshot& b)
+{
+    if (a.width != b.width || a.height != b.height) {
+        return a.width * a.height + 1;
+    }
+    int count = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        count += near(a.pixels[i], b.pixels[i]) ? 0 : 1;
+    }
+    return count;
+}
+
+std::string keep(const Screenshot& shot, const std::string& what)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name() + "-" + what;
+    std::replace(name.begin(), name.end(), '/', '_');
+    const std::string path = std::string(E2E_ARTIFACT_DIR) + "/" + name + ".png";
+    return writePng(shot, path) ? "screenshot kept at " + path : "screenshot could not be kept";
+}
+
+FrameCounter::FrameCounter(::Display* dpy, Window w) : dpy_(dpy)
+{
+    int error = 0;
+    available_ = XDamageQueryExtension(dpy_, &event_, &error) != 0;
+    if (available_) {
+        damage_ = XDamageCreate(dpy_, w, XDamageReportRawRectangles);
+        XSync(dpy_, False);
+    }
+}
+
+FrameCounter::~FrameCounter()
+{
+    if (available_) {
+        XDamageDestroy(dpy_, damage_);
+    }
+}
+
+int FrameCounter::take()
+{
+    XSync(dpy_, False);
+    int count = 0;
+    while (XPending(dpy_) > 0) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        count += e.type == event_ + XDamageNotify ? 1 : 0;
+    }
+    return count;
+}
+
+bool FrameCounter::waitForFrame(Clock::duration timeout)
+{
+    return waitUntil([this] { return take() > 0; }, timeout);
+}
+
+std::optional<std::string> ViewerFixture::displayName()
+{
+    return std::string(std::getenv("DISPLAY"));
+}
+
+bool ViewerFixture::start(const std::vector<std::string>& arguments,
+                          const std::vector<std::pair<std::string, std::string>>& environment,
+                          const std::vector<int>& closed)
+{
+    const std::optional<std::string> display = displayName();
+    session = std::make_unique<XSession>(display);
+    Launch launch{target().command, display, environment, closed};
+    launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
+    viewer = std::make_unique<Process>(launch);
+    window = session->waitForWindow(viewerTitle, target().startUp());
+    if (window == 0) {
+        return false;
+    }
+    session->focus(window);
+    return true;
+}
+
+Screenshot ViewerFixture::expectPicture(const std::vector<Probe>& probes, const std::string& what)
+{
+    Screenshot shot;
+    const bool ok = x().waitForPicture(
+        window, [&](const Screenshot& s) { return failures(s, probes).empty(); }, shot);
+    EXPECT_TRUE(ok) << what << ":\n" << failures(shot, probes) << keep(shot, what);
+    return shot;
+}
+
+Screenshot ViewerFixture::expectSamePicture(const Screenshot& wanted, const std::string& what)
+{
+    Screenshot shot;
+    const bool ok = x().waitForPicture(
+        window, [&](const Screenshot& s) { return differingPixels(s, wanted) == 0; }, shot);
+    EXPECT_TRUE(ok) << what << ": " << differingPixels(shot, wanted)
+                    << " pixels differ from the expected picture; " << keep(shot, what);
+    return shot;
+}
+
+void ViewerFixture::roundTripThroughEnter()
+{
+    x().tapKey(XK_Return);
+    expectPicture({{"top right block", 2.0, 2.0, Expect::Flat}}, "flat");
+    x().tapKey(XK_Return);
+    expectPicture({{"top right block", 2.0, 2.0, Expect::Lit}}, "lit again");
+}
+
+void ViewerFixture::expectEscapeEndsWithStatusZero()
+{
+    x().tapKey(XK_Escape);
+    const auto status = viewer->waitForExit(5s);
+    ASSERT_TRUE(status.has_value()) << "still running after Escape";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+pid_t ViewerFixture::viewerPid()
+{
+    return x().ownerPid(window).value_or(viewer->pid());
+}
+
+void ViewerTest::SetUp()
+{
+    ASSERT_TRUE(start()) << "no mapped window titled \"" << viewerTitle << "\" appeared";
+    ASSERT_TRUE(x().waitForPicture(
+        window, [](const Screenshot& s) { return failures(s, straightLit).empty(); }, first))
+        << "first frame:\n"
+        << failures(first, straightLit) << keep(first, "first");
+}
+
+void ViewerTest::TearDown()
+{
+    EXPECT_EQ(viewer->standardOutput(), "") << "the viewer wrote to standard output";
+}
+
+void ViewerTest::expectHidingMidDragEndsTheDrag(const std::function<void()>& hide,
+                                                const std::function<void()>& show)
+{
+    x().movePointer(window, 60, 200);
+    x().pressButton(Button1);
+    x().moveInSteps(window, 60, 200, 105, 200);
+    const Screenshot turned = expectPicture(turnedAboutY, "turned 45");
+    hide();
+    ASSERT_TRUE(x().waitForMapState(window, false)) << "the window was not hidden";
+    x().releaseButton(Button1);
+    show();
+    ASSERT_TRUE(x().waitForMapState(window, true)) << "the window was not shown again";
+    x().focus(window);
+    x().drag(window, Button3, 60, 100, 160, 150);
+    // Once Enter's flat picture shows, the right drag before it has been handled.
+    x().tapKey(XK_Return);
+    expectPicture({{"upright rods in the middle", 0.0, 0.0, Expect::Flat}}, "flat");
+    x().tapKey(XK_Return);
+    expectSamePicture(turned, "after a right drag");
+    x().drag(window, Button1, 30, 100, 75, 100);
+    expectPicture(straightLit, "turned 90");
+}
+
+}  // namespace e2e

@@ -1,0 +1,108 @@
+// What the end-to-end cases share: pictures described by probes at model coordinates, frames
+// counted through the server, and a fixture that starts the viewer under test and drives it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "target.h"
+#include "x_session.h"
+
+namespace e2e {
+
+enum class Expect { Background, Lit, Flat, Model };
+
+struct Probe {
+    const char* what;
+    double x, y;  // model units in the plane z = 0
+    Expect expect;
+};
+
+// One line per probe that does not hold; empty when all do.
+std::string failures(const Screenshot& shot, const std::vector<Probe>& probes);
+
+// The frame as it first appears: seen straight along its Z axis, a square outline.
+extern const std::vector<Probe> straightLit;
+// Turned 45 degrees about the vertical axis.
+extern const std::vector<Probe> turnedAboutY;
+
+int differingPixels(const Screenshot& a, const Screenshot& b);
+
+// Writes the grab beside the test's other artefacts and says where, for a failure message.
+std::string keep(const Screenshot& shot, const std::string& what);
+
+// Damage reports, from the server, each time the viewer puts a frame into its window.
+class FrameCounter {
+public:
+    FrameCounter(::Display* dpy, Window w);
+    ~FrameCounter();
+    FrameCounter(const FrameCounter&) = delete;
+    FrameCounter& operator=(const FrameCounter&) = delete;
+
+    bool available() const { return available_; }
+    // Damage reports received since the last call.
+    int take();
+    // Waits until at least one report has come since the last call.
+    bool waitForFrame(Clock::duration timeout = 5s);
+
+private:
+    ::Display* dpy_;
+    bool available_ = false;
+    int event_ = 0;
+    unsigned long damage_ = 0;
+};
+
+// The viewer under test, started on a display and found there; nothing is asserted until a
+// case asks. `x` is the session the viewer's window is driven through.
+class ViewerFixture : public ::testing::Test {
+protected:
+    // Starts the target with these further arguments, environment variables and closed
+    // standard streams, and waits for its window; false if none appeared.
+    bool start(const std::vector<std::string>& arguments = {},
+               const std::vector<std::pair<std::string, std::string>>& environment = {},
+               const std::vector<int>& closed = {});
+    // The display the viewer is started on: the test display unless a fixture brings its own.
+    virtual std::optional<std::string> displayName();
+    XSession& x() { return *session; }
+
+    // Waits for the probes to hold; on failure says which pixels were wrong and keeps the grab.
+    Screenshot expectPicture(const std::vector<Probe>& probes, const std::string& what);
+    Screenshot expectSamePicture(const Screenshot& wanted, const std::string& what);
+    // Enter twice, waiting for the flat picture between: afterwards every event sent before it
+    // has been handled, and the lit picture is back.
+    void roundTripThroughEnter();
+    bool stillRunning() { return !viewer->waitForExit(0s).has_value(); }
+    // Escape, then the viewer's exit status, expected 0.
+    void expectEscapeEndsWithStatusZero();
+    // The process that draws the window: the one it names, or the one started.
+    pid_t viewerPid();
+
+    std::unique_ptr<XSession> session;
+    std::unique_ptr<Process> viewer;
+    Window window = 0;
+};
+
+// The viewer started plainly, its first frame seen, and nothing on its standard output at the
+// end of each case.
+class ViewerTest : public ViewerFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // A left drag of 45 pixels cut short by `hide`, the button released while hidden, `show`, and
+    // a right drag: the picture must stay as the left drag left it, and a new left drag must go
+    // on from there as usual.
+    void expectHidingMidDragEndsTheDrag(const std::function<void()>& hide,
+                                        const std::function<void()>& show);
+
+    Screenshot first;
+};
+
+}  // namespace e2e

@@ -1,0 +1,110 @@
+// End to end under a real window manager (openbox), on an X server of the cases' own: the frame
+// the manager puts around the window, input through it, and its close and minimise commands.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <sys/wait.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "viewer_fixture.h"
+
+namespace e2e {
+namespace {
+
+class UnderWindowManager : public ViewerTest {
+protected:
+    // One server and one manager for the suite: each case starts a viewer of its own under them.
+    static void SetUpTestSuite()
+    {
+        server = std::make_unique<Process>(std::vector<std::string>{"Xvfb", "-displayfd", "1",
+                                                                    "-screen", "0", "1280x1024x24",
+                                                                    "-nolisten", "tcp", "-noreset"},
+                                           std::nullopt);
+        if (!waitUntil([] { return server->standardOutput().find('\n') != std::string::npos; },
+                       10s)) {
+            problem = "Xvfb did not start: " + server->standardError();
+            return;
+        }
+        display = ":" + server->standardOutput().substr(0, server->standardOutput().find('\n'));
+        // The system's own configuration, not whatever the user running the tests has made.
+        manager = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable",
+                                                                     "--config-file",
+                                                                     "/etc/xdg/openbox/rc.xml"},
+                                            display);
+        XSession probe(display);
+        if (!waitUntil([&probe] { return !probe.windowManagerName().empty(); }, 10s)) {
+            problem = "openbox did not start: " + manager->standardError();
+        }
+    }
+
+    static void TearDownTestSuite()
+    {
+        manager.reset();
+        server.reset();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_EQ(problem, "");
+        ViewerTest::SetUp();
+    }
+
+    std::optional<std::string> displayName() override { return display; }
+
+    static std::unique_ptr<Process> server;
+    static std::unique_ptr<Process> manager;
+    static std::string display;
+    static std::string problem;
+};
+
+std::unique_ptr<Process> UnderWindowManager::server;
+std::unique_ptr<Process> UnderWindowManager::manager;
+std::string UnderWindowManager::display;
+std::string UnderWindowManager::problem;
+
+TEST_F(UnderWindowManager, FramesTheTitledWindowWithTheFrameAtItsPlace)
+{
+    EXPECT_EQ(x().windowManagerName(), "Openbox");
+    EXPECT_EQ(x().title(window), viewerTitle);
+    const Window frame = x().frame(window);
+    EXPECT_NE(frame, window) << "the manager put no frame around the window";
+    const XWindowAttributes outer = x().geometry(frame);
+    EXPECT_EQ(outer.x, 50);
+    EXPECT_EQ(outer.y, 50);
+    const XWindowAttributes client = x().geometry(window);
+    EXPECT_EQ(client.width, 250);
+    EXPECT_EQ(client.height, 250);
+    EXPECT_GT(client.y, outer.y) << "the client area is not below the frame's title bar";
+}
+
+TEST_F(UnderWindowManager, DragAndEnterWorkThroughTheManager)
+{
+    x().drag(window, Button1, 60, 200, 105, 200);
+    const Screenshot turned = expectPicture(turnedAboutY, "turned 45");
+    x().tapKey(XK_Return);
+    expectPicture({{"upright rods in the middle", 0.0, 0.0, Expect::Flat}}, "flat");
+    x().tapKey(XK_Return);
+    expectSamePicture(turned, "lit again");
+}
+
+TEST_F(UnderWindowManager, ClosingThroughTheManagerEndsWithStatusZero)
+{
+    x().closeThroughWindowManager(window);
+    const auto status = viewer->waitForExit(5s);
+    ASSERT_TRUE(status.has_value()) << "still running after the manager closed the window";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// Minimised mid-drag, the window never sees the button's release; the drag must end with it.
+TEST_F(UnderWindowManager, MinimisingMidDragEndsTheDrag)
+{
+    expectHidingMidDragEndsTheDrag([this] { x().iconify(window); },
+                                   [this] { x().activate(window); });
+}
+
+}  // namespace
+}  // namespace e2e
