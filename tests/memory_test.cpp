@@ -26,10 +26,14 @@ constexpr int measuredFrames = 10000;
 constexpr size_t heapBound = size_t{128} * 1024;
 
 // Read with the driver idle: a frame still being rasterised holds memory it is about to give back.
+// Blocks the allocator maps on their own count too: whether one of the driver's large buffers
+// is mapped or carved from the heap depends on glibc's moving mmap threshold, so on which large
+// blocks happened to be freed first; counting the heap alone made a 1 MiB buffer come and go.
 size_t heapInUse()
 {
     glFinish();
-    return mallinfo2().uordblks;
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
 }
 
 template <typename Work> size_t growthOver(int count, Work work)
