@@ -55,7 +55,7 @@ using Vec = std::array<double, 3>;
 
 // A point or direction of the model as the frame turns it: about the model's Y axis by angleY,
 // then about the viewer's X axis by angleX.
-Vec turned(const Vec& v, double angleXDegrees, double angleYDegrees)
+Vec afterTurn(const Vec& v, double angleXDegrees, double angleYDegrees)
 {
     constexpr double degrees = 3.14159265358979323846 / 180.0;
     const double cx = std::cos(angleXDegrees * degrees), sx = std::sin(angleXDegrees * degrees);
@@ -272,7 +272,7 @@ TEST_F(RenderingTest, FrameTurnsTheModelAboutItsOwnYFirstThenAboutTheViewersX)
     for (const double x : {-2.0, 2.0}) {
         for (const double y : {-2.0, 2.0}) {
             for (const double z : {-2.0, 2.0}) {
-                const Vec want = turned({x, y, z}, 30.0, 40.0);
+                const Vec want = afterTurn({x, y, z}, 30.0, 40.0);
                 bool found = false;
                 for (const seams::CubeCall& cube : seams::cubes) {
                     const auto& m = cube.modelview;
@@ -412,7 +412,7 @@ TEST_P(FixedLight, LightsTheFaceTowardsTheViewerByHowSquarelyItFacesThem)
     for (const double x : {-2.0, 2.0}) {
         for (const double y : {-2.0, 2.0}) {
             for (const double z : {-2.0, 2.0}) {
-                const Vec c = turned({x, y, z}, turn.angleX, turn.angleY);
+                const Vec c = afterTurn({x, y, z}, turn.angleX, turn.angleY);
                 const double rank = c[2] * 100.0 + c[0] + c[1];
                 if (rank > best) {
                     best = rank;
@@ -424,7 +424,7 @@ TEST_P(FixedLight, LightsTheFaceTowardsTheViewerByHowSquarelyItFacesThem)
     Vec normal{};
     for (const Vec& n :
          {Vec{1, 0, 0}, Vec{-1, 0, 0}, Vec{0, 1, 0}, Vec{0, -1, 0}, Vec{0, 0, 1}, Vec{0, 0, -1}}) {
-        const Vec t = turned(n, turn.angleX, turn.angleY);
+        const Vec t = afterTurn(n, turn.angleX, turn.angleY);
         if (t[2] > normal[2]) {
             normal = t;
         }
