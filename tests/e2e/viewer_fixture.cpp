@@ -142,7 +142,7 @@ bool ViewerFixture::start(const std::vector<std::string>& arguments,
 {
     const std::optional<std::string> display = displayName();
     session = std::make_unique<XSession>(display);
-    Launch launch{target().command, display, environment, closed};
+    Launch launch{target().command, display, environment, {}, closed};
     launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
     viewer = std::make_unique<Process>(launch);
     window = session->waitForWindow(viewerTitle, target().startUp());

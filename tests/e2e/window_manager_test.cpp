@@ -8,21 +8,30 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "viewer_fixture.h"
 
 namespace e2e {
 namespace {
 
+// The server and the manager are the system's programs, not the one under test: they run
+// without the sanitizer runtime that the tests may preload.
+Launch systemProgram(std::vector<std::string> command, std::optional<std::string> display)
+{
+    return Launch{std::move(command), std::move(display), {}, {"LD_PRELOAD"}, {}};
+}
+
 class UnderWindowManager : public ViewerTest {
 protected:
     // One server and one manager for the suite: each case starts a viewer of its own under them.
     static void SetUpTestSuite()
     {
-        server = std::make_unique<Process>(std::vector<std::string>{"Xvfb", "-displayfd", "1",
-                                                                    "-screen", "0", "1280x1024x24",
-                                                                    "-nolisten", "tcp", "-noreset"},
-                                           std::nullopt);
+        server = std::make_unique<Process>(
+            systemProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
+                           "tcp", "-noreset"},
+                          std::nullopt));
         if (!waitUntil([] { return server->standardOutput().find('\n') != std::string::npos; },
                        10s)) {
             problem = "Xvfb did not start: " + server->standardError();
@@ -30,10 +39,8 @@ protected:
         }
         display = ":" + server->standardOutput().substr(0, server->standardOutput().find('\n'));
         // The system's own configuration, not whatever the user running the tests has made.
-        manager = std::make_unique<Process>(std::vector<std::string>{"openbox", "--sm-disable",
-                                                                     "--config-file",
-                                                                     "/etc/xdg/openbox/rc.xml"},
-                                            display);
+        manager = std::make_unique<Process>(systemProgram(
+            {"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"}, display));
         XSession probe(display);
         if (!waitUntil([&probe] { return !probe.windowManagerName().empty(); }, 10s)) {
             problem = "openbox did not start: " + manager->standardError();

@@ -108,6 +108,9 @@ Process::Process(const Launch& launch)
         for (const auto& [name, value] : launch.environment) {
             setenv(name.c_str(), value.c_str(), 1);
         }
+        for (const std::string& name : launch.withheld) {
+            unsetenv(name.c_str());
+        }
         execvp(argv[0], argv.data());
         _exit(127);
     }

@@ -54,6 +54,7 @@ struct Launch {
     std::vector<std::string> command;    // command[0], found on PATH, with the rest as arguments
     std::optional<std::string> display;  // DISPLAY in its environment; nullopt removes it
     std::vector<std::pair<std::string, std::string>> environment;  // further variables it gets
+    std::vector<std::string> withheld;  // variables of the test's that it does not inherit
     std::vector<int> closed;  // of its standard streams 0, 1 and 2, those it starts without
 };
 
@@ -64,7 +65,7 @@ class Process {
 public:
     explicit Process(const Launch& launch);
     Process(const std::vector<std::string>& command, const std::optional<std::string>& display)
-        : Process(Launch{command, display, {}, {}})
+        : Process(Launch{command, display, {}, {}, {}})
     {
     }
     ~Process();
