@@ -1,5 +1,6 @@
 // The program the end-to-end cases start, and the ways its builds legitimately differ as seen
-// from outside. Every such difference is stated here and nowhere else.
+// from outside. Every such difference is stated here and nowhere else. (Standard error is never
+// compared: under Wine, freeglut warns there about the DISPLAY that Wine hands on to it.)
 // Usage: e2e_tests [GoogleTest flags] [--windows] -- COMMAND [ARGS...]
 #pragma once
 
@@ -19,6 +20,14 @@ struct Target {
     // Windows puts a window's frame, not its client area, where the program asks; with Wine
     // and no window manager, the frame's border and caption put the client area this far in.
     Pixel clientOffset() const { return windows ? Pixel{4, 23} : Pixel{0, 0}; }
+    // Under a window manager, X puts the manager's frame where the program asks (the window's
+    // gravity); Wine keeps Windows' placement, the client area where it is without a manager,
+    // and the manager's frame goes round it.
+    bool managerFrameAtRequestedPlace() const { return !windows; }
+    // A window hidden mid-drag reaches the program at once. Wine tells a Windows program of a
+    // minimise only once it reads the manager's change, if the window has not been restored by
+    // then, and of a bare unmap not at all: what the cases would show there is Wine's timing.
+    bool seesHidingAtOnce() const { return !windows; }
     // Time allowed from the start to the window: Wine starts its own services first.
     Clock::duration startUp() const { return windows ? 30s : 10s; }
     // Closed descriptors 0 to 2 and SIGPIPE belong to POSIX processes; a Windows program, and

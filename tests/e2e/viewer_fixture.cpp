@@ -40,6 +40,10 @@ std::string failures(const Screenshot& shot, const std::vector<Probe>& probes)
             ok = !near(seen, background);
             expected = "anything but the background";
             break;
+        case Expect::Shaded:
+            ok = !near(seen, background) && !near(seen, flat);
+            expected = "the model lit: neither background nor the flat colour";
+            break;
         }
         if (!ok) {
             text += std::string(p.what) + " at pixel (" + std::to_string(at.x) + ", " +
@@ -75,6 +79,8 @@ const std::vector<Probe> turnedAboutY = {
     {"right of the right rod", 3.5, 0.0, Expect::Background},
     {"above the right block's corner", 3.2, 3.0, Expect::Background},
 };
+
+const Probe turnedMiddle = {"front and back upright rods, in the middle", 0.0, 0.0, Expect::Shaded};
 
 int differingPixels(const Screenshot& a, const Screenshot& b)
 {
@@ -172,12 +178,12 @@ Screenshot ViewerFixture::expectSamePicture(const Screenshot& wanted, const std:
     return shot;
 }
 
-void ViewerFixture::roundTripThroughEnter()
+Screenshot ViewerFixture::roundTripThroughEnter(const Probe& lighted)
 {
     x().tapKey(XK_Return);
-    expectPicture({{"top right block", 2.0, 2.0, Expect::Flat}}, "flat");
+    expectPicture({{lighted.what, lighted.x, lighted.y, Expect::Flat}}, "flat");
     x().tapKey(XK_Return);
-    expectPicture({{"top right block", 2.0, 2.0, Expect::Lit}}, "lit again");
+    return expectPicture({lighted}, "lit again");
 }
 
 void ViewerFixture::expectEscapeEndsWithStatusZero()
@@ -211,9 +217,13 @@ void ViewerTest::TearDown()
 void ViewerTest::expectHidingMidDragEndsTheDrag(const std::function<void()>& hide,
                                                 const std::function<void()>& show)
 {
+    if (!target().seesHidingAtOnce()) {
+        GTEST_SKIP() << "the window's hiding reaches this build only through Wine's own timing";
+    }
     x().movePointer(window, 60, 200);
     x().pressButton(Button1);
     x().moveInSteps(window, 60, 200, 105, 200);
+    roundTripThroughEnter(turnedMiddle);
     const Screenshot turned = expectPicture(turnedAboutY, "turned 45");
     hide();
     ASSERT_TRUE(x().waitForMapState(window, false)) << "the window was not hidden";
@@ -222,10 +232,7 @@ void ViewerTest::expectHidingMidDragEndsTheDrag(const std::function<void()>& hid
     ASSERT_TRUE(x().waitForMapState(window, true)) << "the window was not shown again";
     x().focus(window);
     x().drag(window, Button3, 60, 100, 160, 150);
-    // Once Enter's flat picture shows, the right drag before it has been handled.
-    x().tapKey(XK_Return);
-    expectPicture({{"upright rods in the middle", 0.0, 0.0, Expect::Flat}}, "flat");
-    x().tapKey(XK_Return);
+    roundTripThroughEnter(turnedMiddle);
     expectSamePicture(turned, "after a right drag");
     x().drag(window, Button1, 30, 100, 75, 100);
     expectPicture(straightLit, "turned 90");

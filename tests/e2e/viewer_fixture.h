@@ -18,7 +18,8 @@
 
 namespace e2e {
 
-enum class Expect { Background, Lit, Flat, Model };
+// Model: anything but the background; Shaded: the model lit, neither background nor flat.
+enum class Expect { Background, Lit, Flat, Model, Shaded };
 
 struct Probe {
     const char* what;
@@ -33,6 +34,8 @@ std::string failures(const Screenshot& shot, const std::vector<Probe>& probes);
 extern const std::vector<Probe> straightLit;
 // Turned 45 degrees about the vertical axis.
 extern const std::vector<Probe> turnedAboutY;
+// A point on the model in that picture, lit.
+extern const Probe turnedMiddle;
 
 int differingPixels(const Screenshot& a, const Screenshot& b);
 
@@ -76,9 +79,11 @@ protected:
     // Waits for the probes to hold; on failure says which pixels were wrong and keeps the grab.
     Screenshot expectPicture(const std::vector<Probe>& probes, const std::string& what);
     Screenshot expectSamePicture(const Screenshot& wanted, const std::string& what);
-    // Enter twice, waiting for the flat picture between: afterwards every event sent before it
-    // has been handled, and the lit picture is back.
-    void roundTripThroughEnter();
+    // Enter twice, waiting for the model drawn flat at the probe's point between and for the
+    // probe to hold after: then every event sent before has been handled, and the picture
+    // returned is final.
+    Screenshot roundTripThroughEnter(const Probe& lighted = {"top right block", 2.0, 2.0,
+                                                             Expect::Lit});
     bool stillRunning() { return !viewer->waitForExit(0s).has_value(); }
     // Escape, then the viewer's exit status, expected 0.
     void expectEscapeEndsWithStatusZero();

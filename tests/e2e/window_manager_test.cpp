@@ -2,7 +2,6 @@
 // the manager puts around the window, input through it, and its close and minimise commands.
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
 #include <sys/wait.h>
 
 #include <memory>
@@ -79,9 +78,14 @@ TEST_F(UnderWindowManager, FramesTheTitledWindowWithTheFrameAtItsPlace)
     const Window frame = x().frame(window);
     EXPECT_NE(frame, window) << "the manager put no frame around the window";
     const XWindowAttributes outer = x().geometry(frame);
-    EXPECT_EQ(outer.x, 50);
-    EXPECT_EQ(outer.y, 50);
     const XWindowAttributes client = x().geometry(window);
+    if (target().managerFrameAtRequestedPlace()) {
+        EXPECT_EQ(outer.x, 50);
+        EXPECT_EQ(outer.y, 50);
+    } else {
+        EXPECT_EQ(client.x, 50 + target().clientOffset().x);
+        EXPECT_EQ(client.y, 50 + target().clientOffset().y);
+    }
     EXPECT_EQ(client.width, 250);
     EXPECT_EQ(client.height, 250);
     EXPECT_GT(client.y, outer.y) << "the client area is not below the frame's title bar";
@@ -90,11 +94,8 @@ TEST_F(UnderWindowManager, FramesTheTitledWindowWithTheFrameAtItsPlace)
 TEST_F(UnderWindowManager, DragAndEnterWorkThroughTheManager)
 {
     x().drag(window, Button1, 60, 200, 105, 200);
-    const Screenshot turned = expectPicture(turnedAboutY, "turned 45");
-    x().tapKey(XK_Return);
-    expectPicture({{"upright rods in the middle", 0.0, 0.0, Expect::Flat}}, "flat");
-    x().tapKey(XK_Return);
-    expectSamePicture(turned, "lit again");
+    roundTripThroughEnter(turnedMiddle);
+    expectPicture(turnedAboutY, "turned 45");
 }
 
 TEST_F(UnderWindowManager, ClosingThroughTheManagerEndsWithStatusZero)
