@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes the Debian package dist/cube-frame-viewer_VERSION_amd64.deb from the ci build with CPack,
+# and has lintian check it: no errors and no warnings. With "test" it also checks the package's
+# fields and paths, and runs the end-to-end suite against the program unpacked from it.
+# Usage: scripts/package.sh [test]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+scripts/deps.sh test package
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$(nproc)"
+
+# Every file stamped with the time of the last commit: the same sources give the same package.
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd build/ci && cpack -B "$work" >/dev/null)
+mkdir -p dist
+deb=$(cd "$work" && ls ./*.deb)
+mv "$work/$deb" "dist/$deb"
+deb=dist/${deb#./}
+echo "built $deb"
+
+# Any error or warning fails; info tags are listed only.
+lintian --display-info "$deb" | tee "$work/lintian"
+! grep -qE '^[EW]:' "$work/lintian" || { echo "lintian found errors or warnings" >&2; exit 1; }
+
+[ "${1:-}" = test ] || exit 0
+
+cmake -DPACKAGE="$deb" -DROOT="$work/root" -P tests/package_check.cmake
+scripts/with-xvfb.sh build/ci/tests/e2e_tests -- "$work/root/usr/bin/cube-frame-viewer"
