@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package dist/cube-frame-viewer_VERSION_amd64.deb from the ci build with CPack,
 # and has lintian check it: no errors and no warnings. With "test" it also checks the package's
-# fields and paths, and runs the end-to-end suite against the program unpacked from it.
+# fields and paths, that a second build from the same sources elsewhere is the same byte for
+# byte, and runs the end-to-end suite against the program unpacked from it.
 # Usage: scripts/package.sh [test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,4 +30,14 @@ lintian --display-info "$deb" | tee "$work/lintian"
 [ "${1:-}" = test ] || exit 0
 
 cmake -DPACKAGE="$deb" -DROOT="$work/root" -P tests/package_check.cmake
+
+# The same tracked sources in another directory, built and packed the same way.
+again=$work/again
+mkdir "$again"
+git ls-files -z | xargs -0 cp --parents -t "$again"
+(cd "$again" && cmake --preset ci -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF >/dev/null &&
+  cmake --build --preset ci -j "$(nproc)" >/dev/null && cd build/ci && cpack -B "$work/again-dist" >/dev/null)
+cmp "$deb" "$work/again-dist/${deb#dist/}" || { echo "a second build of $deb differs" >&2; exit 1; }
+echo "reproducible: $(sha256sum "$deb" | cut -d' ' -f1) from both builds"
+
 scripts/with-xvfb.sh build/ci/tests/e2e_tests -- "$work/root/usr/bin/cube-frame-viewer"
