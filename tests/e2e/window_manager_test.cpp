@@ -41,8 +41,8 @@ protected:
         manager = std::make_unique<Process>(systemProgram(
             {"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"}, display));
         XSession probe(display);
-        if (!waitUntil([&probe] { return !probe.windowManagerName().empty(); }, 10s)) {
-            problem = "openbox did not start: " + manager->standardError();
+        if (!probe.waitForWindowManagerToFrame(60s)) {
+            problem = "openbox did not start managing windows: " + manager->standardError();
         }
     }
 

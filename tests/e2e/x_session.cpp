@@ -391,6 +391,17 @@ std::string XSession::windowManagerName()
     return {name.begin(), name.end()};
 }
 
+bool XSession::waitForWindowManagerToFrame(Clock::duration timeout)
+{
+    const Window probe = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(dpy_, probe);
+    sync();
+    const bool framed = waitUntil([&] { return frame(probe) != probe; }, timeout);
+    XDestroyWindow(dpy_, probe);
+    sync();
+    return framed;
+}
+
 GlVisual XSession::glVisual(Window w)
 {
     // Some platforms draw into a child window that covers the top-level window whole.

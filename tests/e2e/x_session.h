@@ -126,6 +126,10 @@ public:
     std::optional<pid_t> ownerPid(Window w);
     // The name of the running window manager (_NET_SUPPORTING_WM_CHECK), empty if none says.
     std::string windowManagerName();
+    // Maps a small window of the session's own and waits until a manager has framed it: a
+    // manager can name itself well before it manages windows (on its first start it may be
+    // building the font cache).
+    bool waitForWindowManagerToFrame(Clock::duration timeout);
     // The visual of the window the program draws into: the innermost window that fills `w`.
     GlVisual glVisual(Window w);
     Screenshot grab(Window w);
