@@ -13,11 +13,8 @@ void protectStandardStreams()
     // connection, and the error line would then be written into it.
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
-            // The lowest free descriptor, so this one: those below it are open by now.
-            const int opened = open("/dev/null", O_RDWR);
-            if (opened != fd && opened != -1) {
-                close(opened);
-            }
+            // Opened on the lowest free descriptor, this one: those below it are open by now.
+            open("/dev/null", O_RDWR);
         }
     }
     // The window is the program's work; its report line is worth less than the process.

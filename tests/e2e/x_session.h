@@ -58,9 +58,9 @@ struct Launch {
     std::vector<int> closed;  // of its standard streams 0, 1 and 2, those it starts without
 };
 
-// A program started as a child process in a process group of its own, its standard output and
-// error captured. The group is killed when the process is dropped still running, so nothing it
-// started outlives it either.
+// A program started as a child process in a process group of its own, its standard output read
+// through a pipe and its standard error kept in a file. The group is killed when the process is
+// dropped still running, so nothing it started outlives it either.
 class Process {
 public:
     explicit Process(const Launch& launch);
