@@ -215,10 +215,7 @@ TEST_F(ViewerTest, EscapeEndsTheProgramWithStatusZero)
 TEST_F(ViewerTest, ClosingTheWindowEndsTheProgram)
 {
     x().askToClose(window);
-    const auto status = viewer->waitForExit(5s);
-    ASSERT_TRUE(status.has_value()) << "still running after the window was closed";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expectExitWithStatusZero("the window was closed");
 }
 
 struct NoDisplay {

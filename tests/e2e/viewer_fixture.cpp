@@ -186,13 +186,18 @@ Screenshot ViewerFixture::roundTripThroughEnter(const Probe& lighted)
     return expectPicture({lighted}, "lit again");
 }
 
+void ViewerFixture::expectExitWithStatusZero(const std::string& what)
+{
+    const auto status = viewer->waitForExit(5s);
+    ASSERT_TRUE(status.has_value()) << "still running after " << what;
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << " after " << what;
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "after " << what;
+}
+
 void ViewerFixture::expectEscapeEndsWithStatusZero()
 {
     x().tapKey(XK_Escape);
-    const auto status = viewer->waitForExit(5s);
-    ASSERT_TRUE(status.has_value()) << "still running after Escape";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expectExitWithStatusZero("Escape");
 }
 
 pid_t ViewerFixture::viewerPid()

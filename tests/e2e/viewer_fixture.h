@@ -85,6 +85,8 @@ protected:
     Screenshot roundTripThroughEnter(const Probe& lighted = {"top right block", 2.0, 2.0,
                                                              Expect::Lit});
     bool stillRunning() { return !viewer->waitForExit(0s).has_value(); }
+    // The viewer ends within a few seconds of `what`, with status 0.
+    void expectExitWithStatusZero(const std::string& what);
     // Escape, then the viewer's exit status, expected 0.
     void expectEscapeEndsWithStatusZero();
     // The process that draws the window: the one it names, or the one started.

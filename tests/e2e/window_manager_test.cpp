@@ -2,8 +2,6 @@
 // the manager puts around the window, input through it, and its close and minimise commands.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,10 +99,7 @@ TEST_F(UnderWindowManager, DragAndEnterWorkThroughTheManager)
 TEST_F(UnderWindowManager, ClosingThroughTheManagerEndsWithStatusZero)
 {
     x().closeThroughWindowManager(window);
-    const auto status = viewer->waitForExit(5s);
-    ASSERT_TRUE(status.has_value()) << "still running after the manager closed the window";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    expectExitWithStatusZero("the manager closed the window");
 }
 
 // Minimised mid-drag, the window never sees the button's release; the drag must end with it.
