@@ -30,8 +30,8 @@ struct Target {
     bool seesHidingAtOnce() const { return !windows; }
     // Time allowed from the start to the window: Wine starts its own services first.
     Clock::duration startUp() const { return windows ? 30s : 10s; }
-    // Closed descriptors 0 to 2 and SIGPIPE belong to POSIX processes; a Windows program, and
-    // Wine's start-up without a display, are outside what these cases can speak for.
+    // Closed descriptors 0 to 2 and SIGPIPE belong to POSIX processes: a Windows program has
+    // neither. (So no case reads an error line from the Windows build, which would end in CR LF.)
     bool posix() const { return !windows; }
 };
 
