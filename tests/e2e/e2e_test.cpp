@@ -201,10 +201,10 @@ TEST_F(ViewerTest, IdleDrawsNoFrameAndSpendsNoCpu)
 
     std::this_thread::sleep_for(200ms);
     frames.take();
-    const long ticksBefore = cpuTicks(viewerPid());
+    const long ticksBefore = viewer->cpuTicks();
     std::this_thread::sleep_for(2s);
     EXPECT_EQ(frames.take(), 0) << "frames drawn with no input";
-    EXPECT_EQ(cpuTicks(viewerPid()), ticksBefore) << "CPU time spent with no input";
+    EXPECT_EQ(viewer->cpuTicks(), ticksBefore) << "CPU time spent with no input";
 }
 
 TEST_F(ViewerTest, EscapeEndsTheProgramWithStatusZero)

@@ -200,11 +200,6 @@ void ViewerFixture::expectEscapeEndsWithStatusZero()
     expectExitWithStatusZero("Escape");
 }
 
-pid_t ViewerFixture::viewerPid()
-{
-    return x().ownerPid(window).value_or(viewer->pid());
-}
-
 void ViewerTest::SetUp()
 {
     ASSERT_TRUE(start()) << "no mapped window titled \"" << viewerTitle << "\" appeared";
@@ -231,10 +226,10 @@ void ViewerTest::expectHidingMidDragEndsTheDrag(const std::function<void()>& hid
     roundTripThroughEnter(turnedMiddle);
     const Screenshot turned = expectPicture(turnedAboutY, "turned 45");
     hide();
-    ASSERT_TRUE(x().waitForMapState(window, false)) << "the window was not hidden";
+    ASSERT_TRUE(x().waitUntilShown(window, false)) << "the window was not hidden";
     x().releaseButton(Button1);
     show();
-    ASSERT_TRUE(x().waitForMapState(window, true)) << "the window was not shown again";
+    ASSERT_TRUE(x().waitUntilShown(window, true)) << "the window was not shown again";
     x().focus(window);
     x().drag(window, Button3, 60, 100, 160, 150);
     roundTripThroughEnter(turnedMiddle);

@@ -89,8 +89,6 @@ protected:
     void expectExitWithStatusZero(const std::string& what);
     // Escape, then the viewer's exit status, expected 0.
     void expectEscapeEndsWithStatusZero();
-    // The process that draws the window: the one it names, or the one started.
-    pid_t viewerPid();
 
     std::unique_ptr<XSession> session;
     std::unique_ptr<Process> viewer;

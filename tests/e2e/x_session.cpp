@@ -184,9 +184,9 @@ const std::string& Process::standardError()
     return errText_;
 }
 
-long cpuTicks(pid_t pid)
+long Process::cpuTicks() const
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
     std::string line;
     std::getline(stat, line);
     // Fields after the command name, which is in parentheses and may hold spaces.
@@ -223,36 +223,27 @@ int ignoreErrors(::Display* /*display*/, XErrorEvent* /*error*/)
     return 0;
 }
 
-std::vector<Window> childrenOf(::Display* dpy, Window w)
+// A window's place in the tree: its parent (0 if it has gone) and its children.
+struct TreeNode {
+    Window parent = 0;
+    std::vector<Window> children;
+};
+
+TreeNode nodeOf(::Display* dpy, Window w)
 {
     Window root = 0;
-    Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    std::vector<Window> result;
-    if (XQueryTree(dpy, w, &root, &parent, &children, &count) != 0) {
-        result.assign(children, children + count);
+    TreeNode node;
+    if (XQueryTree(dpy, w, &root, &node.parent, &children, &count) != 0 && children != nullptr) {
+        node.children.assign(children, children + count);
         XFree(children);
     }
-    return result;
+    return node;
 }
 
-Window parentOf(::Display* dpy, Window w)
-{
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(dpy, w, &root, &parent, &children, &count) == 0) {
-        return 0;
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return parent;
-}
-
-void sendToRoot(::Display* dpy, Window w, const char* message, const std::vector<long>& data)
+// A client message about window `w`, with up to five 32-bit items.
+XEvent clientMessage(::Display* dpy, Window w, const char* message, const std::vector<long>& data)
 {
     XEvent event{};
     event.xclient.type = ClientMessage;
@@ -262,6 +253,13 @@ void sendToRoot(::Display* dpy, Window w, const char* message, const std::vector
     for (size_t i = 0; i < data.size() && i < 5; ++i) {
         event.xclient.data.l[i] = data[i];
     }
+    return event;
+}
+
+// A request about window `w` to the window manager, which listens on the root.
+void sendToRoot(::Display* dpy, Window w, const char* message, const std::vector<long>& data)
+{
+    XEvent event = clientMessage(dpy, w, message, data);
     XSendEvent(dpy, DefaultRootWindow(dpy), False,
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XSync(dpy, False);
@@ -344,7 +342,7 @@ Window XSession::waitForWindow(const std::string& wanted, Clock::duration timeou
                 XGetWindowAttributes(dpy_, w, &a) != 0 && a.map_state == IsViewable) {
                 return w;
             }
-            const std::vector<Window> children = childrenOf(dpy_, w);
+            const std::vector<Window> children = nodeOf(dpy_, w).children;
             pending.insert(pending.end(), children.begin(), children.end());
         }
         std::this_thread::sleep_for(pollInterval);
@@ -364,18 +362,12 @@ XWindowAttributes XSession::geometry(Window w)
 Window XSession::frame(Window w)
 {
     for (;;) {
-        const Window parent = parentOf(dpy_, w);
+        const Window parent = nodeOf(dpy_, w).parent;
         if (parent == 0 || parent == DefaultRootWindow(dpy_)) {
             return w;
         }
         w = parent;
     }
-}
-
-std::optional<pid_t> XSession::ownerPid(Window w)
-{
-    const auto pid = firstItem(dpy_, w, "_NET_WM_PID", XA_CARDINAL);
-    return pid ? std::optional<pid_t>(static_cast<pid_t>(*pid)) : std::nullopt;
 }
 
 std::string XSession::windowManagerName()
@@ -408,7 +400,7 @@ GlVisual XSession::glVisual(Window w)
     for (;;) {
         const XWindowAttributes outer = geometry(w);
         Window inner = 0;
-        for (const Window child : childrenOf(dpy_, w)) {
+        for (const Window child : nodeOf(dpy_, w).children) {
             XWindowAttributes a{};
             if (XGetWindowAttributes(dpy_, child, &a) != 0 && a.x == 0 && a.y == 0 &&
                 a.width == outer.width && a.height == outer.height) {
@@ -563,13 +555,9 @@ void XSession::resize(Window w, unsigned int width, unsigned int height)
 
 void XSession::askToClose(Window w)
 {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
+    XEvent event = clientMessage(
+        dpy_, w, "WM_PROTOCOLS",
+        {static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False)), CurrentTime});
     XSendEvent(dpy_, w, False, NoEventMask, &event);
     sync();
 }
@@ -602,9 +590,9 @@ void XSession::closeThroughWindowManager(Window w)
     sendToRoot(dpy_, w, "_NET_CLOSE_WINDOW", {CurrentTime, fromPager});
 }
 
-bool XSession::waitForMapState(Window w, bool viewable, Clock::duration timeout)
+bool XSession::waitUntilShown(Window w, bool shown, Clock::duration timeout)
 {
-    const auto shown = [&] {
+    const auto isShown = [&] {
         XWindowAttributes a{};
         if (XGetWindowAttributes(dpy_, w, &a) == 0 || a.map_state != IsViewable) {
             return false;
@@ -619,7 +607,7 @@ bool XSession::waitForMapState(Window w, bool viewable, Clock::duration timeout)
                               at.x + at.width / 2, at.y + at.height / 2, &x, &y, &top);
         return top == frame(w);
     };
-    return waitUntil([&] { return shown() == viewable; }, timeout);
+    return waitUntil([&] { return isShown() == shown; }, timeout);
 }
 
 void XSession::sync()

@@ -80,6 +80,8 @@ public:
     const std::string& standardError();
     // Closes the test's end of the program's standard output: its reader goes away.
     void closeStandardOutput();
+    // CPU time spent so far, in clock ticks, from /proc.
+    long cpuTicks() const;
 
 private:
     void drain();
@@ -90,9 +92,6 @@ private:
     std::string errText_;
     std::optional<int> status_;
 };
-
-// CPU time a process has spent so far, in clock ticks, from /proc.
-long cpuTicks(pid_t pid);
 
 // Checks `done` every few milliseconds until it holds or the timeout passes; says which.
 bool waitUntil(const std::function<bool()>& done, Clock::duration timeout);
@@ -122,8 +121,6 @@ public:
     XWindowAttributes geometry(Window w);
     // The window's top-level ancestor: a window manager's frame around it, or itself.
     Window frame(Window w);
-    // The process that says it owns the window (_NET_WM_PID), if it says.
-    std::optional<pid_t> ownerPid(Window w);
     // The name of the running window manager (_NET_SUPPORTING_WM_CHECK), empty if none says.
     std::string windowManagerName();
     // Maps a small window of the session's own and waits until a manager has framed it: a
@@ -161,7 +158,7 @@ public:
     void activate(Window w);
     void closeThroughWindowManager(Window w);
     // The window is shown (viewable, and on top at its place), or not, by the deadline.
-    bool waitForMapState(Window w, bool viewable, Clock::duration timeout = 5s);
+    bool waitUntilShown(Window w, bool shown, Clock::duration timeout = 5s);
     void sync();
 
     // How long the waits sleep between looks.
