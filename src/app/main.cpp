@@ -1,6 +1,6 @@
 // Entry: opens the one window, sets up rendering, hands the handlers to the toolkit and runs it.
 #include "rendering.h"
-#include "standard_streams.h"
+#include "startup.h"
 #include "toolkit.h"
 #include "view_state.h"
 
@@ -15,6 +15,7 @@ int main(int argc, char** argv)
 {
     // Before the toolkit opens its display connection on the lowest free descriptor.
     protectStandardStreams();
+    keepToolkitFromForeignDisplay();
     glutInit(&argc, argv);
     // Set after glutInit, so they win over a geometry given on the command line.
     glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);

@@ -1,11 +1,11 @@
-// Standard streams on POSIX systems: closed descriptors 0 to 2 and a reader that goes away.
+// Start-up on POSIX systems: closed descriptors 0 to 2 and a reader that goes away.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 
-#include "standard_streams.h"
+#include "startup.h"
 
 void protectStandardStreams()
 {
@@ -20,3 +20,6 @@ void protectStandardStreams()
     // The window is the program's work; its report line is worth less than the process.
     std::signal(SIGPIPE, SIG_IGN);
 }
+
+// DISPLAY is the toolkit's own here: the X display to open.
+void keepToolkitFromForeignDisplay() {}
