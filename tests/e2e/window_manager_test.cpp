@@ -13,28 +13,17 @@
 namespace e2e {
 namespace {
 
-// The server and the manager are the system's programs, not the one under test: they run
-// without the sanitizer runtime that the tests may preload.
-Launch systemProgram(std::vector<std::string> command, std::optional<std::string> display)
-{
-    return Launch{std::move(command), std::move(display), {}, {"LD_PRELOAD"}, {}};
-}
-
 class UnderWindowManager : public ViewerTest {
 protected:
     // One server and one manager for the suite: each case starts a viewer of its own under them.
     static void SetUpTestSuite()
     {
-        server = std::make_unique<Process>(
-            systemProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
-                           "tcp", "-noreset"},
-                          std::nullopt));
-        if (!waitUntil([] { return server->standardOutput().find('\n') != std::string::npos; },
-                       10s)) {
-            problem = "Xvfb did not start: " + server->standardError();
+        server = std::make_unique<XServer>();
+        if (server->name().empty()) {
+            problem = server->problem();
             return;
         }
-        display = ":" + server->standardOutput().substr(0, server->standardOutput().find('\n'));
+        display = server->name();
         // The system's own configuration, not whatever the user running the tests has made.
         manager = std::make_unique<Process>(systemProgram(
             {"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"}, display));
@@ -58,13 +47,13 @@ protected:
 
     std::optional<std::string> displayName() override { return display; }
 
-    static std::unique_ptr<Process> server;
+    static std::unique_ptr<XServer> server;
     static std::unique_ptr<Process> manager;
     static std::string display;
     static std::string problem;
 };
 
-std::unique_ptr<Process> UnderWindowManager::server;
+std::unique_ptr<XServer> UnderWindowManager::server;
 std::unique_ptr<Process> UnderWindowManager::manager;
 std::string UnderWindowManager::display;
 std::string UnderWindowManager::problem;

@@ -20,6 +20,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace e2e {
 
@@ -204,6 +205,24 @@ long Process::cpuTicks() const
     return utime + stime;
 }
 
+Launch systemProgram(std::vector<std::string> command, std::optional<std::string> display)
+{
+    return Launch{std::move(command), std::move(display), {}, {"LD_PRELOAD"}, {}};
+}
+
+XServer::XServer()
+    : process_(systemProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                              "-nolisten", "tcp", "-noreset"},
+                             std::nullopt))
+{
+    if (!waitUntil([this] { return process_.standardOutput().find('\n') != std::string::npos; },
+                   10s)) {
+        problem_ = "Xvfb did not start: " + process_.standardError();
+        return;
+    }
+    name_ = ":" + process_.standardOutput().substr(0, process_.standardOutput().find('\n'));
+}
+
 bool waitUntil(const std::function<bool()>& done, Clock::duration timeout)
 {
     const auto deadline = Clock::now() + timeout;
@@ -332,7 +351,7 @@ std::string XSession::title(Window w)
 Window XSession::waitForWindow(const std::string& wanted, Clock::duration timeout)
 {
     const auto deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
+    for (;;) {
         std::vector<Window> pending{DefaultRootWindow(dpy_)};
         while (!pending.empty()) {
             const Window w = pending.back();
@@ -345,9 +364,11 @@ Window XSession::waitForWindow(const std::string& wanted, Clock::duration timeou
             const std::vector<Window> children = nodeOf(dpy_, w).children;
             pending.insert(pending.end(), children.begin(), children.end());
         }
+        if (Clock::now() >= deadline) {
+            return 0;
+        }
         std::this_thread::sleep_for(pollInterval);
     }
-    return 0;
 }
 
 XWindowAttributes XSession::geometry(Window w)

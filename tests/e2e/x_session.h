@@ -93,6 +93,25 @@ private:
     std::optional<int> status_;
 };
 
+// A program of the system's, not the one under test (an X server, a window manager): started
+// without the sanitizer runtime that the tests may preload.
+Launch systemProgram(std::vector<std::string> command, std::optional<std::string> display);
+
+// An Xvfb server of the caller's own, on a display number it picks itself, for cases that need
+// a display of their own or a second one. It is stopped when dropped.
+class XServer {
+public:
+    XServer();
+    // ":N", or empty if the server did not start; then `problem` says why.
+    const std::string& name() const { return name_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    Process process_;
+    std::string name_;
+    std::string problem_;
+};
+
 // Checks `done` every few milliseconds until it holds or the timeout passes; says which.
 bool waitUntil(const std::function<bool()>& done, Clock::duration timeout);
 
@@ -113,8 +132,8 @@ public:
     XSession& operator=(const XSession&) = delete;
 
     ::Display* display() const { return dpy_; }
-    // The mapped window with this title, once there is one, or 0 at the deadline. Under a window
-    // manager that is the client window inside the manager's frame.
+    // The mapped window with this title, once there is one, or 0 at the deadline (looked for at
+    // least once). Under a window manager that is the client window inside the manager's frame.
     Window waitForWindow(const std::string& wanted, Clock::duration timeout);
     std::string title(Window w);
     // Position relative to the root window, and size.
