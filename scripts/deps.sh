@@ -1,24 +1,54 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running or testing the viewer needs, when missing:
 # itself as root, through sudo otherwise. Where neither can, it names the packages and the command
-# to run as root, and fails.
-# Usage: scripts/deps.sh run|test|lint|windows|package ...
+# to run as root, and fails. Where there is no dpkg or apt, it installs nothing, says what the
+# build needs, and lets it go on: CMake names whatever is missing.
+# Usage: scripts/deps.sh run|test|lint|clang|windows|package|web ...
 set -euo pipefail
 
 declare -A wanted=(
   [run]="cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri"
   [test]="libgtest-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev libxdamage-dev libpng-dev valgrind"
   [lint]="clang-format clang-tidy cppcheck"
+  [clang]="clang"
   [windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 zip"
   [package]="dpkg-dev lintian"
+  [web]="emscripten chromium"
+)
+# The same needs in words, for a system whose packages have other names.
+declare -A needed=(
+  [run]="a C++17 compiler, CMake 3.20 or later, freeglut or another GLUT, GLU and OpenGL"
+  [test]="GoogleTest, Google Benchmark, Xvfb, openbox, Xlib with XTest and XDamage, libpng and valgrind"
+  [lint]="clang-format, clang-tidy and cppcheck"
+  [clang]="Clang"
+  [windows]="mingw-w64, Wine, zip and apt's source packages"
+  [package]="dpkg-dev and lintian"
+  [web]="emscripten, Chromium and npm"
 )
 
-packages=()
+groups=(run)
 for need in "$@"; do
-  for group in run $need; do
-    packages+=(${wanted[$group]:?"unknown group $group"})
-  done
+  [ -n "${wanted[$need]:-}" ] || { echo "deps.sh: unknown group $need" >&2; exit 2; }
+  [ "$need" = run ] || groups+=("$need")
 done
+
+if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
+  words="${needed[run]}"
+  for group in "${groups[@]:1}"; do
+    words+="; for $group also ${needed[$group]}"
+  done
+  echo "deps.sh knows only Debian's packages and installs nothing here; the build needs $words" \
+    "(see \"Other systems\" in README.md)." >&2
+  exit 0
+fi
+
+packages=()
+for group in "${groups[@]}"; do
+  packages+=(${wanted[$group]})
+done
+# npm comes with some Node.js builds (NodeSource's among them) and is a package of its own in
+# Debian's, which would conflict with those.
+[[ " ${groups[*]} " != *" web "* ]] || command -v npm >/dev/null 2>&1 || packages+=(npm)
 
 missing=()
 for p in $(printf '%s\n' "${packages[@]}" | sort -u); do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static checks over the sources: the layout (clang-format), clang-tidy and cppcheck, none of
-# which may find anything. Needs the compile commands of the ci build (scripts/test.sh makes it).
+# which may find anything. Needs the compile commands of the ci build (scripts/test.sh makes it);
+# those of the Windows build (scripts/windows.sh) where it has been made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,9 +14,33 @@ mapfile -t units < <(git ls-files '*.cpp')
 echo "clang-format: ${#sources[@]} files"
 clang-format --dry-run --Werror "${sources[@]}"
 
-echo "clang-tidy: ${#units[@]} files"
-printf '%s\n' "${units[@]}" | xargs -P "$(nproc)" -n 2 clang-tidy -p build/ci --quiet \
-  2> >(grep -v "warnings generated" >&2)
+# Each file is checked as the first build that compiles it sees it: the native build, then the
+# Windows build once scripts/windows.sh has made it.
+checked=()
+tidy() {
+  local build=$1
+  shift
+  [ -f "$build/compile_commands.json" ] || return 0
+  mapfile -t mine < <(sed -n 's/^ *"file": "\(.*\)",*$/\1/p' "$build/compile_commands.json" |
+    sed "s|^$PWD/||" | sort -u | grep -Fx -f <(printf '%s\n' "${units[@]}") |
+    grep -Fxv -f <(printf '%s\n' "${checked[@]}" "-") || true)
+  checked+=("${mine[@]}")
+  [ ${#mine[@]} -gt 0 ] || return 0
+  echo "clang-tidy, as $build compiles them: ${#mine[@]} files"
+  printf '%s\n' "${mine[@]}" | xargs -P "$(nproc)" -n 2 clang-tidy -p "$build" --quiet "$@" \
+    2> >(grep -v "warnings generated" >&2)
+}
+# clang-tidy does not find a cross compiler's C++ headers on its own; the compiler names them.
+cross_headers() {
+  "$1" -E -x c++ - -v </dev/null 2>&1 | sed -n '/<\.\.\.> search starts/,/End of search/p' |
+    sed -n 's|^ \(.*/c++.*\)|--extra-arg=-isystem\1|p'
+}
+tidy build/ci
+if [ -f build/windows/compile_commands.json ]; then
+  tidy build/windows $(cross_headers x86_64-w64-mingw32-g++-posix)
+fi
+unchecked=$(printf '%s\n' "${units[@]}" | grep -Fxv -f <(printf '%s\n' "${checked[@]}") || true)
+[ -z "$unchecked" ] || echo "not checked by clang-tidy, as no build here compiles them yet:" $unchecked
 
 echo "cppcheck"
 # Members reached only through GoogleTest's parameters and std::variant look unused to it, and

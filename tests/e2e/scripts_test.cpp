@@ -1,0 +1,266 @@
+// End to end: the scripts a user runs first, as that user meets them. deps.sh with packages
+// missing and no way to install them, deps.sh on a system without dpkg or apt, and run.sh building
+// the viewer there and opening it on the display named on its command line.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "x_session.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path sourceDir = SOURCE_DIR;
+
+// A folder of the case's own, that another user may read, removed when dropped.
+class Folder {
+public:
+    Folder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "scripts-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("no temporary folder");
+        }
+        path_ = pattern;
+        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    }
+    ~Folder() { fs::remove_all(path_); }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// The only folder on PATH: a link to every program of the system's PATH but those left out,
+// and shell-script stand-ins for some of them.
+class CommandPath {
+public:
+    explicit CommandPath(const std::vector<std::string>& leftOut,
+                         const std::map<std::string, std::string>& standIns = {})
+    {
+        for (const char* dir :
+             {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin"}) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(dir, error)) {
+                const std::string name = entry.path().filename().string();
+                const fs::path link = folder_.path() / name;
+                if (std::find(leftOut.begin(), leftOut.end(), name) == leftOut.end() &&
+                    !fs::exists(fs::symlink_status(link))) {
+                    fs::create_symlink(entry.path(), link);
+                }
+            }
+        }
+        for (const auto& [name, script] : standIns) {
+            const fs::path file = folder_.path() / name;
+            fs::remove(file);
+            std::ofstream(file) << "#!/bin/sh\n" << script;
+            fs::permissions(file, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read |
+                                      fs::perms::others_exec);
+        }
+    }
+    std::string value() const { return folder_.path().string(); }
+
+private:
+    Folder folder_;
+};
+
+// Nothing of Debian's package tools: as on Fedora, Arch, openSUSE or a Mac.
+const std::vector<std::string> noDebianTools = {"dpkg", "dpkg-query", "apt-get", "sudo"};
+
+bool runningAsRoot()
+{
+    return geteuid() == 0;
+}
+
+// The command as a user who may not install anything: nobody, when the tests run as root.
+std::vector<std::string> asUser(std::vector<std::string> command)
+{
+    if (runningAsRoot()) {
+        command.insert(command.begin(),
+                       {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
+    }
+    return command;
+}
+
+// A script run to its end with this PATH, and what it wrote.
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string> command, const CommandPath& path)
+{
+    Process script(Launch{std::move(command), std::nullopt, {{"PATH", path.value()}}, {}, {}});
+    const auto status = script.waitForExit(60s);
+    Outcome outcome;
+    if (status && WIFEXITED(*status)) {
+        outcome.status = WEXITSTATUS(*status);
+    }
+    outcome.out = script.standardOutput();
+    outcome.err = script.standardError();
+    return outcome;
+}
+
+const std::string deps = (sourceDir / "scripts/deps.sh").string();
+
+struct Group {
+    const char* name;
+    const char* ownPackage;    // a package only this group needs
+    const char* otherPackage;  // a package of another group, not asked for
+};
+
+void PrintTo(const Group& g, std::ostream* os)
+{
+    *os << g.name;
+}
+
+class MissingPackages : public ::testing::TestWithParam<Group> {};
+
+// Every package missing, and neither root nor sudo: each group's packages are named, with those
+// that building and running need, in the command to run as root; and deps.sh fails.
+TEST_P(MissingPackages, AreNamedWithTheCommandToRunAsRoot)
+{
+    const CommandPath path({"sudo"}, {{"dpkg-query", "echo 'unknown ok not-installed'\n"}});
+    const Outcome result = run(asUser({deps, GetParam().name}), path);
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("apt-get install "), std::string::npos) << result.err;
+    for (const char* named : {"freeglut3-dev", "g++", GetParam().ownPackage}) {
+        EXPECT_NE(result.err.find(named), std::string::npos) << named << " not named:\n"
+                                                             << result.err;
+    }
+    EXPECT_EQ(result.err.find(GetParam().otherPackage), std::string::npos)
+        << GetParam().otherPackage << " named though not needed:\n"
+        << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Groups, MissingPackages,
+    ::testing::Values(Group{"run", "libgl1-mesa-dri", "xvfb"}, Group{"test", "xvfb", "lintian"},
+                      Group{"lint", "clang-tidy", "xvfb"}, Group{"windows", "wine", "lintian"},
+                      Group{"package", "lintian", "wine"}, Group{"web", "emscripten", "wine"}),
+    [](const ::testing::TestParamInfo<Group>& tested) { return std::string(tested.param.name); });
+
+TEST(Deps, InstalledPackagesNeedNothing)
+{
+    const CommandPath path({"sudo"}, {{"dpkg-query", "echo 'install ok installed'\n"}});
+    const Outcome result = run(asUser({deps, "test", "lint"}), path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out + result.err, "");
+}
+
+struct Who {
+    const char* name;
+    bool root;
+};
+
+void PrintTo(const Who& w, std::ostream* os)
+{
+    *os << w.name;
+}
+
+class WithoutDpkgOrApt : public ::testing::TestWithParam<Who> {};
+
+// It installs nothing, says so in one line with what the build needs, and lets the build go on.
+TEST_P(WithoutDpkgOrApt, DepsSaysWhatTheBuildNeedsAndLetsItGoOn)
+{
+    if (GetParam().root && !runningAsRoot()) {
+        GTEST_SKIP() << "the tests do not run as root";
+    }
+    const CommandPath path(noDebianTools);
+    const std::vector<std::string> command = {deps, "test"};
+    const Outcome result = run(GetParam().root ? command : asUser(command), path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    for (const char* said : {"Debian", "CMake 3.20", "GLUT", "GoogleTest", "README.md"}) {
+        EXPECT_NE(result.err.find(said), std::string::npos) << said << " not said:\n" << result.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, WithoutDpkgOrApt,
+                         ::testing::Values(Who{"AsRoot", true}, Who{"AsAUser", false}),
+                         [](const ::testing::TestParamInfo<Who>& tested) {
+                             return std::string(tested.param.name);
+                         });
+
+// A copy of the source tree, without what building and packing made in it, owned by the user
+// the scripts run as.
+void copySources(const fs::path& to)
+{
+    for (const auto& entry : fs::directory_iterator(sourceDir)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "build" && name != "dist" && name != ".git" && name != "node_modules") {
+            fs::copy(entry.path(), to / name, fs::copy_options::recursive);
+        }
+    }
+    if (runningAsRoot()) {
+        Process chown({"chown", "-R", "nobody:nogroup", to.string()}, std::nullopt);
+        ASSERT_TRUE(chown.waitForExit(60s).has_value());
+    }
+}
+
+// Where the system has no Debian tools, run.sh still builds the viewer, and opens it on the
+// display its command line names rather than the environment's.
+TEST(RunScript, BuildsWithoutDpkgOrAptAndOpensOnTheDisplayNamed)
+{
+    const XServer second;
+    ASSERT_EQ(second.problem(), "");
+    const Folder tree;
+    copySources(tree.path());
+    const CommandPath path(noDebianTools);
+    const char* testDisplay = std::getenv("DISPLAY");
+    ASSERT_NE(testDisplay, nullptr) << "run the tests under Xvfb";
+    Process viewer(
+        Launch{asUser({(tree.path() / "scripts/run.sh").string(), "-display", second.name()}),
+               std::string(testDisplay),
+               {{"PATH", path.value()}, {"HOME", tree.path().string()}},
+               {"LD_PRELOAD"},
+               {}});
+    // Building takes a while, longer with both cores busy; a script that fails, or a window on
+    // the wrong display, shows at once.
+    XSession there(second.name());
+    XSession here(std::string{testDisplay});
+    Window window = 0;
+    Window wrong = 0;
+    waitUntil(
+        [&] {
+            window = there.waitForWindow("Gestion clavier", 0s);
+            wrong = here.waitForWindow("Gestion clavier", 0s);
+            return window != 0 || wrong != 0 || viewer.waitForExit(0s).has_value();
+        },
+        10min);
+    EXPECT_EQ(wrong, 0U) << "the window opened on " << testDisplay;
+    ASSERT_NE(window, 0U) << "no window on " << second.name() << ":\n"
+                          << viewer.standardOutput() << viewer.standardError();
+    EXPECT_NE(viewer.standardError().find("Debian"), std::string::npos) << viewer.standardError();
+    there.focus(window);
+    there.tapKey(XK_Escape);
+    const auto status = viewer.waitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << "still running after Escape";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+}  // namespace
+}  // namespace e2e
