@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program, build/windows/cube-frame-viewer.exe, against a static
 # freeglut built from Debian's own source package, and packs the release archive in dist/.
-# With "test" it then checks that the program imports system DLLs only, that a second build from
-# the same sources elsewhere is the same byte for byte, and runs the end-to-end suite against it
-# under Wine on an Xvfb server of its own.
+# With "test" it then checks the archive's files, that the program imports system DLLs only, that
+# a second build from the same sources elsewhere is the same byte for byte, and runs the
+# end-to-end suite against it under Wine on an Xvfb server of its own.
 # Usage: scripts/windows.sh [test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,22 +15,10 @@ freeglut_debian=3.4.0-1
 
 scripts/deps.sh windows ${1:+test}
 
-# freeglut from the Debian archive's source package, through a source list of this script's own:
-# the machine's apt configuration is neither needed nor touched. apt checks what it fetches
-# against the archive's signed index.
 if [ ! -f "$out/freeglut/lib/libglut.a" ]; then
   fetch=$out/freeglut-source
   rm -rf "$fetch" "$out/freeglut-build"
-  mkdir -p "$fetch/lists/partial" "$fetch/parts" "$fetch/cache/archives/partial"
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg]" \
-    "http://deb.debian.org/debian bookworm main" >"$fetch/sources.list"
-  apt=(apt-get -qq -o Dir::Etc::SourceList="$root/$fetch/sources.list"
-    -o Dir::Etc::SourceParts="$root/$fetch/parts" -o Dir::State::Lists="$root/$fetch/lists"
-    -o Dir::Cache="$root/$fetch/cache")
-  # As root apt would drop to its _apt user, who may not write here; it would warn and go on.
-  [ "$(id -u)" -ne 0 ] || apt+=(-o APT::Sandbox::User=root)
-  "${apt[@]}" update
-  (cd "$fetch" && "${apt[@]}" source "freeglut=$freeglut_debian")
+  scripts/debian-source.sh "freeglut=$freeglut_debian" "$fetch"
   cmake -S "$fetch/freeglut-$freeglut" -B "$out/freeglut-build" \
     --toolchain "$root/cmake/x86_64-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON -DFREEGLUT_BUILD_DEMOS=OFF \
@@ -43,23 +31,28 @@ fi
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$(nproc)"
 
-# The release archive: the program, the README and both licences, each file stamped with the
-# time of the last commit so that the archive too is the same from the same sources.
+# The release archive: the program, a README for whoever unpacks it and both licences, as
+# Windows text files (CR LF), each file stamped with the time of the last commit so that the
+# archive too is the same from the same sources.
 version=$(sed -n 's/^project(cube-frame-viewer VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 archive=dist/cube-frame-viewer-$version-windows-x86_64.zip
 stamp=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-cp "$exe" README.md LICENSE "$stage/"
-cp "$out/freeglut/COPYING" "$stage/LICENSE.freeglut"
+cp "$exe" "$stage/"
+sed 's/$/\r/' docs/windows-readme.txt >"$stage/README.txt"
+sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+sed 's/\r*$/\r/' "$out/freeglut/COPYING" >"$stage/LICENSE-freeglut.txt"
 touch -d "@$stamp" "$stage"/*
 mkdir -p dist
 rm -f "$archive"
-(cd "$stage" && TZ=UTC zip -q -X -D "$root/$archive" cube-frame-viewer.exe README.md LICENSE \
-  LICENSE.freeglut)
+(cd "$stage" && TZ=UTC zip -q -X -D "$root/$archive" cube-frame-viewer.exe README.txt \
+  LICENSE.txt LICENSE-freeglut.txt)
 echo "built $exe and $archive"
 
 [ "${1:-}" = test ] || exit 0
+
+cmake -DARCHIVE="$archive" -DROOT="$stage/unpacked" -P tests/windows/archive_check.cmake
 
 echo "imports:"
 allowed=" ADVAPI32.dll GDI32.dll GLU32.dll KERNEL32.dll msvcrt.dll OPENGL32.dll USER32.dll WINMM.dll "
@@ -86,4 +79,5 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$stage"' EXIT
-scripts/with-xvfb.sh build/ci/tests/e2e_tests --windows -- wine "$root/$exe"
+scripts/with-xvfb.sh build/ci/tests/e2e_tests --windows --client-sizer "$root/$out/size-client-area.exe" \
+  -- wine "$root/$exe"

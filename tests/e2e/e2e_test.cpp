@@ -80,6 +80,23 @@ TEST_F(ViewerStartedWith, AGeometryOnTheCommandLineLeavesTheWindowAsItIs)
     expectTheFixedWindow(x(), window);
 }
 
+// The arguments go to the toolkit, -display among them. On Windows, where the environment's
+// DISPLAY is kept from the toolkit, it names a display device: one that does not exist is warned
+// about, and the window opens on the screen there is. Elsewhere it wins over DISPLAY.
+TEST_F(ViewerStartedWith, ADisplayOnTheCommandLineReachesTheToolkit)
+{
+    if (target().windows) {
+        ASSERT_TRUE(start({"-display", "NOSUCHDEVICE"})) << "no viewer window appeared";
+        expectPicture(straightLit, "first");
+        EXPECT_NE(viewer->standardError().find("-display"), std::string::npos)
+            << "no warning on standard error about the display device: " << viewer->standardError();
+    } else {
+        ASSERT_TRUE(start({"-display", *displayName()}, {{"DISPLAY", ":4999"}}))
+            << "no viewer window appeared";
+        expectPicture(straightLit, "first");
+    }
+}
+
 TEST_F(ViewerTest, FirstFrameShadesTheRoundRods)
 {
     const Pixel middle = pixelOf(first, 0.0, 2.0);

@@ -1,6 +1,6 @@
-// End to end: the viewer started with closed standard streams, or with a reader of its standard
-// output that goes away, as shells and pipelines start programs. It must keep its window working
-// and still end with status 0 on Escape.
+// End to end: the error line on standard output, and the viewer started with closed standard
+// streams or with a reader of its standard output that goes away, as shells and pipelines start
+// programs. It must keep its window working and still end with status 0 on Escape.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
@@ -14,6 +14,39 @@
 
 namespace e2e {
 namespace {
+
+using ErrorLine = ViewerFixture;
+
+// Another program may give the window a client area with no width, below what a user can drag
+// it to. The projection then has no width and OpenGL rejects it: the frame after it reports
+// GL_INVALID_VALUE, once, and the frames after that have nothing to report.
+TEST_F(ErrorLine, AClientAreaWithNoWidthIsReportedOnce)
+{
+    if (target().clientSizer.empty()) {
+        GTEST_SKIP() << "an X window is at least a pixel wide; the closed-stream and lost-reader "
+                        "cases read this build's error lines";
+    }
+    const auto sizeClientArea = [this](int width, int height) {
+        Process sizer({"wine", target().clientSizer, viewerTitle, std::to_string(width),
+                       std::to_string(height)},
+                      displayName());
+        const auto status = sizer.waitForExit(target().startUp());
+        EXPECT_TRUE(status && *status == 0)
+            << "the client area was not sized " << width << "x" << height << ": "
+            << sizer.standardOutput() << sizer.standardError();
+    };
+    ASSERT_TRUE(start()) << "no viewer window appeared";
+    expectPicture(straightLit, "first");
+    sizeClientArea(0, 250);
+    const std::string line = "Attention, erreur OpenGL 1281" + target().lineEnd();
+    EXPECT_TRUE(waitUntil([&] { return viewer->standardOutput() == line; }, 5s))
+        << "standard output: \"" << viewer->standardOutput() << "\"";
+    sizeClientArea(250, 250);
+    expectPicture(straightLit, "full width again");
+    roundTripThroughEnter();
+    EXPECT_EQ(viewer->standardOutput(), line);
+    expectEscapeEndsWithStatusZero();
+}
 
 // A forward-compatible context, in which every fixed-function call fails: each frame leaves an
 // OpenGL error, so writes an error line, and with MESA_DEBUG the driver warns on standard error.

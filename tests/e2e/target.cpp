@@ -26,6 +26,8 @@ int main(int argc, char** argv)
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--windows") == 0) {
             e2e::chosen.windows = true;
+        } else if (std::strcmp(argv[i], "--client-sizer") == 0 && i + 1 < argc) {
+            e2e::chosen.clientSizer = argv[++i];
         } else {
             std::fprintf(stderr, "unknown argument %s\n", argv[i]);
             return 2;
@@ -35,8 +37,11 @@ int main(int argc, char** argv)
         e2e::chosen.command.emplace_back(argv[i]);
     }
     // Listing the cases needs no target.
-    if (e2e::chosen.command.empty() && !GTEST_FLAG_GET(list_tests)) {
-        std::fprintf(stderr, "usage: %s [GoogleTest flags] [--windows] -- COMMAND [ARGS...]\n",
+    if ((e2e::chosen.command.empty() || e2e::chosen.windows == e2e::chosen.clientSizer.empty()) &&
+        !GTEST_FLAG_GET(list_tests)) {
+        std::fprintf(stderr,
+                     "usage: %s [GoogleTest flags] [--windows --client-sizer EXE] -- COMMAND "
+                     "[ARGS...]\n",
                      argv[0]);
         return 2;
     }

@@ -1,7 +1,6 @@
 // The program the end-to-end cases start, and the ways its builds legitimately differ as seen
-// from outside. Every such difference is stated here and nowhere else. (Standard error is never
-// compared: under Wine, freeglut warns there about the DISPLAY that Wine hands on to it.)
-// Usage: e2e_tests [GoogleTest flags] [--windows] -- COMMAND [ARGS...]
+// from outside. Every such difference is stated here and nowhere else.
+// Usage: e2e_tests [GoogleTest flags] [--windows --client-sizer EXE] -- COMMAND [ARGS...]
 #pragma once
 
 #include <string>
@@ -16,6 +15,9 @@ struct Target {
     std::vector<std::string> command;
     // The Windows build, run under Wine.
     bool windows = false;
+    // For the Windows build: a Windows program that sets the viewer's client area to any size,
+    // run under Wine beside it (size-client-area TITLE WIDTH HEIGHT).
+    std::string clientSizer;
 
     // Windows puts a window's frame, not its client area, where the program asks; with Wine
     // and no window manager, the frame's border and caption put the client area this far in.
@@ -31,8 +33,10 @@ struct Target {
     // Time allowed from the start to the window: Wine starts its own services first.
     Clock::duration startUp() const { return windows ? 30s : 10s; }
     // Closed descriptors 0 to 2 and SIGPIPE belong to POSIX processes: a Windows program has
-    // neither. (So no case reads an error line from the Windows build, which would end in CR LF.)
+    // neither.
     bool posix() const { return !windows; }
+    // A console program on Windows ends a text line with CR LF.
+    std::string lineEnd() const { return windows ? "\r\n" : "\n"; }
 };
 
 // The target named on the test binary's command line.

@@ -212,6 +212,7 @@ void ViewerTest::SetUp()
 void ViewerTest::TearDown()
 {
     EXPECT_EQ(viewer->standardOutput(), "") << "the viewer wrote to standard output";
+    EXPECT_EQ(viewer->standardError(), "") << "the viewer wrote to standard error";
 }
 
 void ViewerTest::expectHidingMidDragEndsTheDrag(const std::function<void()>& hide,

@@ -95,8 +95,8 @@ protected:
     Window window = 0;
 };
 
-// The viewer started plainly, its first frame seen, and nothing on its standard output at the
-// end of each case.
+// The viewer started plainly, its first frame seen, and nothing on its standard output or its
+// standard error at the end of each case.
 class ViewerTest : public ViewerFixture {
 protected:
     void SetUp() override;
