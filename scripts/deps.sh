@@ -32,6 +32,17 @@ for need in "$@"; do
   [ "$need" = run ] || groups+=("$need")
 done
 
+# The web suite's driver, from the npm registry as its lock file pins it, without the browser its
+# installer would otherwise download: the tests use Debian's Chromium.
+web_driver() {
+  [[ " ${groups[*]} " == *" web "* ]] || return 0
+  local dir
+  dir=$(cd "$(dirname "$0")/../tests/web" && pwd)
+  [ "$dir/node_modules/.package-lock.json" -nt "$dir/package-lock.json" ] && return 0
+  echo "installing the web suite's driver from npm into $dir/node_modules"
+  (cd "$dir" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+}
+
 if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>&1; then
   words="${needed[run]}"
   for group in "${groups[@]:1}"; do
@@ -39,6 +50,7 @@ if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>
   done
   echo "deps.sh knows only Debian's packages and installs nothing here; the build needs $words" \
     "(see \"Other systems\" in README.md)." >&2
+  web_driver
   exit 0
 fi
 
@@ -54,7 +66,10 @@ missing=()
 for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+  web_driver
+  exit 0
+fi
 
 cannot_install() {
   {
@@ -76,3 +91,4 @@ elif command -v sudo >/dev/null 2>&1; then
 else
   cannot_install
 fi
+web_driver

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Static checks over the sources: the layout (clang-format), clang-tidy and cppcheck, none of
 # which may find anything. Needs the compile commands of the ci build (scripts/test.sh makes it);
-# those of the Windows build (scripts/windows.sh) where it has been made.
+# those of the Windows and web builds (scripts/windows.sh, scripts/web.sh) where they have been made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +15,7 @@ echo "clang-format: ${#sources[@]} files"
 clang-format --dry-run --Werror "${sources[@]}"
 
 # Each file is checked as the first build that compiles it sees it: the native build, then the
-# Windows build once scripts/windows.sh has made it.
+# Windows and web builds once scripts/windows.sh and scripts/web.sh have made them.
 checked=()
 tidy() {
   local build=$1
@@ -38,6 +38,11 @@ cross_headers() {
 tidy build/ci
 if [ -f build/windows/compile_commands.json ]; then
   tidy build/windows $(cross_headers x86_64-w64-mingw32-g++-posix)
+fi
+# emcc hands clang the target, the system root and its definitions itself; it says which.
+if [ -f build/web/compile_commands.json ]; then
+  tidy build/web $(NODE_PATH=/usr/share/nodejs em++ --cflags | sed 's/-mllvm [^ ]*//g' |
+    tr ' ' '\n' | sed -n 's/^\(.\+\)$/--extra-arg=\1/p')
 fi
 unchecked=$(printf '%s\n' "${units[@]}" | grep -Fxv -f <(printf '%s\n' "${checked[@]}") || true)
 [ -z "$unchecked" ] || echo "not checked by clang-tidy, as no build here compiles them yet:" $unchecked

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the web page, dist/web/, with emscripten from the same sources, against GLU's quadric
+# code from the upstream tarball that Debian's GLU source package names. "serve" then serves it
+# on 127.0.0.1:8000 as a careful static host does; "test" checks that a second build from the
+# same sources elsewhere gives the same files byte for byte, draws the native viewer's frames under
+# Xvfb for comparison and runs the web suite against the page in Debian's Chromium.
+# Usage: scripts/web.sh [serve|test]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+glu_debian=9.0.2-1.1
+glu=build/web/glu-source
+site=build/web/site
+
+case ${1:-} in
+  "" | serve) scripts/deps.sh web ;;
+  test) scripts/deps.sh web test ;;
+  *) echo "usage: $0 [serve|test]" >&2; exit 2 ;;
+esac
+
+if [ ! -f "$glu/glu-9.0.2/src/libutil/quad.c" ]; then
+  rm -rf "$glu"
+  scripts/debian-source.sh --upstream "libglu1-mesa=$glu_debian" "$glu"
+fi
+cmake --preset web >/dev/null
+cmake --build --preset web -j "$(nproc)"
+rm -rf dist/web
+mkdir -p dist/web
+cp "$site"/* dist/web/
+echo "built dist/web: $(cd dist/web && ls | tr '\n' ' ')($(cat dist/web/* | wc -c) bytes)"
+
+case ${1:-} in
+  serve) exec node scripts/web-server.mjs dist/web 8000 ;;
+  test) ;;
+  *) exit 0 ;;
+esac
+
+# The same tracked sources in another directory, built against the same GLU source.
+again=$(mktemp -d)
+trap 'rm -rf "$again"' EXIT
+git ls-files -z | xargs -0 cp --parents -t "$again"
+(cd "$again" && cmake --preset web -DGLU_SOURCE_DIR="$root/$glu/glu-9.0.2" >/dev/null &&
+  cmake --build --preset web -j "$(nproc)" >/dev/null)
+for file in dist/web/*; do
+  cmp "$file" "$again/$site/$(basename "$file")" ||
+    { echo "a second build of $file differs" >&2; exit 1; }
+done
+echo "reproducible: $(cat dist/web/* | sha256sum | cut -d' ' -f1) from both builds"
+
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target cube-frame-viewer reference-frames -j "$(nproc)"
+reference=build/ci/web-reference
+rm -rf "$reference"
+mkdir -p "$reference"
+scripts/with-xvfb.sh build/ci/tests/reference-frames build/ci/src/app/cube-frame-viewer "$reference"
+echo "native frames to compare with: $(cd "$reference" && ls | tr '\n' ' ')"
+
+WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference \
+  node --test --test-reporter=spec tests/web/page.test.mjs
