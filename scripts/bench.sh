@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the benchmarks under a fresh Xvfb server: wall times with ratios against the floors, then
-# instructions per frame (callgrind) of display against the bare calls a frame must make.
+# instructions per frame (callgrind) of display against the bare calls a frame must make; then
+# the web page's start-up against a bare WebGL page in Chromium, and its bytes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames=${FRAMES:-50}
@@ -25,3 +26,8 @@ awk -v d="$display" -v b="$bare" -v n="$frames" 'BEGIN {
   printf "\ninstructions per frame (callgrind, %d frames at 250x250):\n", n
   printf "  display      %14.0f\n  bare calls   %14.0f\n  ratio        %14.4f\n", d / n, b / n, d / b
 }'
+
+# The web page, built as scripts/web.sh builds it.
+scripts/web.sh >/dev/null
+echo
+node bench/web_bench.mjs dist/web
