@@ -123,7 +123,19 @@ Outcome run(std::vector<std::string> command, const CommandPath& path)
     return outcome;
 }
 
-const std::string deps = (sourceDir / "scripts/deps.sh").string();
+// deps.sh where any user may read it, as the tree it is in may not be: copied once.
+std::string deps()
+{
+    static const Folder copy;
+    const fs::path script = copy.path() / "deps.sh";
+    if (!fs::exists(script)) {
+        fs::copy_file(sourceDir / "scripts/deps.sh", script);
+        fs::permissions(script, fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    }
+    return script.string();
+}
 
 struct Group {
     const char* name;
@@ -143,7 +155,7 @@ class MissingPackages : public ::testing::TestWithParam<Group> {};
 TEST_P(MissingPackages, AreNamedWithTheCommandToRunAsRoot)
 {
     const CommandPath path({"sudo"}, {{"dpkg-query", "echo 'unknown ok not-installed'\n"}});
-    const Outcome result = run(asUser({deps, GetParam().name}), path);
+    const Outcome result = run(asUser({deps(), GetParam().name}), path);
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("apt-get install "), std::string::npos) << result.err;
     for (const char* named : {"freeglut3-dev", "g++", GetParam().ownPackage}) {
@@ -165,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Deps, InstalledPackagesNeedNothing)
 {
     const CommandPath path({"sudo"}, {{"dpkg-query", "echo 'install ok installed'\n"}});
-    const Outcome result = run(asUser({deps, "test", "lint"}), path);
+    const Outcome result = run(asUser({deps(), "test", "lint"}), path);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out + result.err, "");
 }
@@ -189,7 +201,7 @@ TEST_P(WithoutDpkgOrApt, DepsSaysWhatTheBuildNeedsAndLetsItGoOn)
         GTEST_SKIP() << "the tests do not run as root";
     }
     const CommandPath path(noDebianTools);
-    const std::vector<std::string> command = {deps, "test"};
+    const std::vector<std::string> command = {deps(), "test"};
     const Outcome result = run(GetParam().root ? command : asUser(command), path);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
