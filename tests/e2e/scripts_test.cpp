@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +27,11 @@ namespace fs = std::filesystem;
 
 const fs::path sourceDir = SOURCE_DIR;
 
+// rwxr-xr-x: the scripts' user, nobody when the tests run as root, may read and run it.
+constexpr fs::perms readableByAll = fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec;
+
 // A folder of the case's own, that another user may read, removed when dropped.
 class Folder {
 public:
@@ -38,9 +42,7 @@ public:
             throw std::runtime_error("no temporary folder");
         }
         path_ = pattern;
-        fs::permissions(path_, fs::perms::owner_all | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
+        fs::permissions(path_, readableByAll);
     }
     ~Folder() { fs::remove_all(path_); }
     Folder(const Folder&) = delete;
@@ -74,9 +76,7 @@ public:
             const fs::path file = folder_.path() / name;
             fs::remove(file);
             std::ofstream(file) << "#!/bin/sh\n" << script;
-            fs::permissions(file, fs::perms::owner_all | fs::perms::group_read |
-                                      fs::perms::group_exec | fs::perms::others_read |
-                                      fs::perms::others_exec);
+            fs::permissions(file, readableByAll);
         }
     }
     std::string value() const { return folder_.path().string(); }
@@ -130,9 +130,7 @@ std::string deps()
     const fs::path script = copy.path() / "deps.sh";
     if (!fs::exists(script)) {
         fs::copy_file(sourceDir / "scripts/deps.sh", script);
-        fs::permissions(script, fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec);
+        fs::permissions(script, readableByAll);
     }
     return script.string();
 }
