@@ -24,7 +24,13 @@ export function serve(dir, port = 0) {
   const root = path.resolve(dir);
   const requests = [];
   const server = http.createServer((request, response) => {
-    const wanted = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    let wanted;
+    try {
+      wanted = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      response.writeHead(400).end();
+      return;
+    }
     requests.push(wanted);
     const file = path.join(root, wanted.endsWith('/') ? wanted + 'index.html' : wanted);
     const type = types[path.extname(file)];
