@@ -79,5 +79,5 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$stage"' EXIT
-scripts/with-xvfb.sh build/ci/tests/e2e_tests --windows --client-sizer "$root/$out/size-client-area.exe" \
-  -- wine "$root/$exe"
+scripts/with-xvfb.sh build/ci/tests/e2e_tests --windows \
+  --client-sizer "$root/$out/size-client-area.exe" -- wine "$root/$exe"

@@ -256,8 +256,8 @@ TEST(RunScript, BuildsWithoutDpkgOrAptAndOpensOnTheDisplayNamed)
     Window wrong = 0;
     waitUntil(
         [&] {
-            window = there.waitForWindow("Gestion clavier", 0s);
-            wrong = here.waitForWindow("Gestion clavier", 0s);
+            window = there.waitForWindow(viewerTitle, 0s);
+            wrong = here.waitForWindow(viewerTitle, 0s);
             return window != 0 || wrong != 0 || viewer.waitForExit(0s).has_value();
         },
         10min);
