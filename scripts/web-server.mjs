@@ -24,6 +24,8 @@ export function serve(dir, port = 0) {
   const root = path.resolve(dir);
   const requests = [];
   const server = http.createServer((request, response) => {
+    // A path that does not decode, or that holds a NUL (which no file name can), is the asker's
+    // fault: refused, and the server goes on serving.
     let wanted;
     try {
       wanted = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
@@ -31,7 +33,13 @@ export function serve(dir, port = 0) {
       response.writeHead(400).end();
       return;
     }
+    if (wanted.includes('\0')) {
+      response.writeHead(400).end();
+      return;
+    }
     requests.push(wanted);
+    // Decoded, an encoded slash is a slash: joined and normalised, the path must still lie
+    // inside the folder.
     const file = path.join(root, wanted.endsWith('/') ? wanted + 'index.html' : wanted);
     const type = types[path.extname(file)];
     if (!['GET', 'HEAD'].includes(request.method) || !file.startsWith(root + path.sep) || !type) {

@@ -56,4 +56,4 @@ scripts/with-xvfb.sh build/ci/tests/reference-frames build/ci/src/app/cube-frame
 echo "native frames to compare with: $(cd "$reference" && ls | tr '\n' ' ')"
 
 WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference \
-  node --test tests/web/page.test.mjs
+  node --test tests/web/server.test.mjs tests/web/page.test.mjs
