@@ -1,5 +1,5 @@
-// The web page against a bare one, in Debian's Chromium: time from navigation to the end of the
-// first frame, over several alternating loads, and the bytes a browser fetches to show it.
+// The web page against a bare one, in each engine of the web suite: time from navigation to the
+// end of the first frame, over several alternating loads, and the bytes a browser fetches to show it.
 // Usage: node bench/web_bench.mjs SITE [LOADS]   (scripts/bench.sh runs it on dist/web)
 import fs from 'node:fs';
 import path from 'node:path';
@@ -8,6 +8,7 @@ import { fileURLToPath } from 'node:url';
 
 import { serve } from '../scripts/web-server.mjs';
 import { launch } from '../tests/web/driver.mjs';
+import { selected } from '../tests/web/engines.mjs';
 
 const [site, loads = '15'] = process.argv.slice(2);
 const bare = path.join(path.dirname(fileURLToPath(import.meta.url)), 'web');
@@ -35,23 +36,28 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 
 const viewerServer = await serve(site);
 const bareServer = await serve(bare);
-const browser = await launch();
 try {
-  // One load of each first, so that neither pays for the browser's own start.
-  await firstFrame(browser, viewerServer.url);
-  await firstFrame(browser, bareServer.url);
-  const viewer = [];
-  const floor = [];
-  for (let i = 0; i < Number(loads); i += 1) {
-    viewer.push(await firstFrame(browser, viewerServer.url));
-    floor.push(await firstFrame(browser, bareServer.url));
+  for (const engine of selected()) {
+    const browser = await launch(engine);
+    try {
+      // One load of each first, so that neither pays for the browser's own start.
+      await firstFrame(browser, viewerServer.url);
+      await firstFrame(browser, bareServer.url);
+      const viewer = [];
+      const floor = [];
+      for (let i = 0; i < Number(loads); i += 1) {
+        viewer.push(await firstFrame(browser, viewerServer.url));
+        floor.push(await firstFrame(browser, bareServer.url));
+      }
+      console.log(`${engine.name}: navigation to the first frame, median of ${loads} loads each:`);
+      console.log(`  page        ${median(viewer).toFixed(1)} ms`);
+      console.log(`  bare page   ${median(floor).toFixed(1)} ms`);
+      console.log(`  ratio       ${(median(viewer) / median(floor)).toFixed(2)}`);
+    } finally {
+      await browser.close();
+    }
   }
-  console.log(`navigation to the first frame, median of ${loads} loads each:`);
-  console.log(`  page        ${median(viewer).toFixed(1)} ms`);
-  console.log(`  bare page   ${median(floor).toFixed(1)} ms`);
-  console.log(`  ratio       ${(median(viewer) / median(floor)).toFixed(2)}`);
 } finally {
-  await browser.close();
   await viewerServer.close();
   await bareServer.close();
 }

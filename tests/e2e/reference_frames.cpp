@@ -29,6 +29,8 @@ const std::vector<Frame> frames = {
     {"right30", [](XSession& x, Window w) { x.drag(w, Button1, 100, 100, 130, 100); }},
     {"down20", [](XSession& x, Window w) { x.drag(w, Button1, 100, 100, 100, 120); }},
     {"wide500x250", [](XSession& x, Window w) { x.resize(w, 500, 250); }},
+    {"tall250x400", [](XSession& x, Window w) { x.resize(w, 250, 400); }},
+    {"both400x300", [](XSession& x, Window w) { x.resize(w, 400, 300); }},
 };
 
 bool allFlat(const Screenshot& s)

@@ -123,13 +123,20 @@ Outcome run(std::vector<std::string> command, const CommandPath& path)
     return outcome;
 }
 
-// deps.sh where any user may read it, as the tree it is in may not be: copied once.
+// deps.sh where any user may read it, as the tree it is in may not be, beside the web suite's
+// lock file, as in the tree: copied once.
 std::string deps()
 {
     static const Folder copy;
-    const fs::path script = copy.path() / "deps.sh";
+    const fs::path script = copy.path() / "scripts/deps.sh";
     if (!fs::exists(script)) {
+        for (const char* dir : {"scripts", "tests", "tests/web"}) {
+            fs::create_directory(copy.path() / dir);
+            fs::permissions(copy.path() / dir, readableByAll);
+        }
         fs::copy_file(sourceDir / "scripts/deps.sh", script);
+        fs::copy_file(sourceDir / "tests/web/package-lock.json",
+                      copy.path() / "tests/web/package-lock.json");
         fs::permissions(script, readableByAll);
     }
     return script.string();
@@ -137,8 +144,8 @@ std::string deps()
 
 struct Group {
     const char* name;
-    const char* ownPackage;    // a package only this group needs
-    const char* otherPackage;  // a package of another group, not asked for
+    std::vector<const char*> ownPackages;  // packages only this group needs
+    const char* otherPackage;              // a package of another group, not asked for
 };
 
 void PrintTo(const Group& g, std::ostream* os)
@@ -156,7 +163,9 @@ TEST_P(MissingPackages, AreNamedWithTheCommandToRunAsRoot)
     const Outcome result = run(asUser({deps(), GetParam().name}), path);
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("apt-get install "), std::string::npos) << result.err;
-    for (const char* named : {"freeglut3-dev", "g++", GetParam().ownPackage}) {
+    std::vector<const char*> packages = {"freeglut3-dev", "g++"};
+    packages.insert(packages.end(), GetParam().ownPackages.begin(), GetParam().ownPackages.end());
+    for (const char* named : packages) {
         EXPECT_NE(result.err.find(named), std::string::npos) << named << " not named:\n"
                                                              << result.err;
     }
@@ -167,10 +176,30 @@ TEST_P(MissingPackages, AreNamedWithTheCommandToRunAsRoot)
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, MissingPackages,
-    ::testing::Values(Group{"run", "libgl1-mesa-dri", "xvfb"}, Group{"test", "xvfb", "lintian"},
-                      Group{"lint", "clang-tidy", "xvfb"}, Group{"windows", "wine", "lintian"},
-                      Group{"package", "lintian", "wine"}, Group{"web", "emscripten", "wine"}),
+    ::testing::Values(Group{"run", {"cmake", "make", "libglu1-mesa-dev", "libgl1-mesa-dri"}, "xvfb"},
+                      Group{"test", {"xvfb", "openbox", "libxdamage-dev", "valgrind"}, "lintian"},
+                      Group{"lint", {"clang-format", "clang-tidy", "cppcheck"}, "xvfb"},
+                      Group{"clang", {"clang"}, "xvfb"},
+                      Group{"windows", {"g++-mingw-w64-x86-64-posix", "wine", "zip"}, "lintian"},
+                      Group{"package", {"dpkg-dev", "lintian"}, "wine"},
+                      Group{"web", {"emscripten", "chromium", "firefox-esr"}, "wine"}),
     [](const ::testing::TestParamInfo<Group>& tested) { return std::string(tested.param.name); });
+
+// Debian's Node.js comes without npm, which the web suite's driver is installed with: it is then
+// one of the packages asked for; a Node.js that has its own is left alone.
+TEST(Deps, NpmIsAskedForOnlyWhereThereIsNone)
+{
+    const std::map<std::string, std::string> nothingInstalled = {
+        {"dpkg-query", "echo 'unknown ok not-installed'\n"}};
+    const CommandPath without({"sudo", "npm"}, nothingInstalled);
+    const Outcome asked = run(asUser({deps(), "web"}), without);
+    EXPECT_EQ(asked.status, 1) << asked.err;
+    EXPECT_NE(asked.err.find(" npm"), std::string::npos) << asked.err;
+    const CommandPath with({"sudo"}, nothingInstalled);
+    const Outcome notAsked = run(asUser({deps(), "web"}), with);
+    EXPECT_EQ(notAsked.status, 1) << notAsked.err;
+    EXPECT_EQ(notAsked.err.find(" npm"), std::string::npos) << notAsked.err;
+}
 
 TEST(Deps, InstalledPackagesNeedNothing)
 {
@@ -183,6 +212,7 @@ TEST(Deps, InstalledPackagesNeedNothing)
 struct Who {
     const char* name;
     bool root;
+    std::vector<std::string> leftOut;  // the Debian tools the system lacks
 };
 
 void PrintTo(const Who& w, std::ostream* os)
@@ -198,7 +228,7 @@ TEST_P(WithoutDpkgOrApt, DepsSaysWhatTheBuildNeedsAndLetsItGoOn)
     if (GetParam().root && !runningAsRoot()) {
         GTEST_SKIP() << "the tests do not run as root";
     }
-    const CommandPath path(noDebianTools);
+    const CommandPath path(GetParam().leftOut);
     const std::vector<std::string> command = {deps(), "test"};
     const Outcome result = run(GetParam().root ? command : asUser(command), path);
     EXPECT_EQ(result.status, 0) << result.err;
@@ -210,10 +240,25 @@ TEST_P(WithoutDpkgOrApt, DepsSaysWhatTheBuildNeedsAndLetsItGoOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Users, WithoutDpkgOrApt,
-                         ::testing::Values(Who{"AsRoot", true}, Who{"AsAUser", false}),
+                         ::testing::Values(Who{"AsRoot", true, noDebianTools},
+                                           Who{"AsAUser", false, noDebianTools},
+                                           Who{"WithDpkgButNoApt", false, {"apt-get", "sudo"}}),
                          [](const ::testing::TestParamInfo<Who>& tested) {
                              return std::string(tested.param.name);
                          });
+
+// Where deps.sh installs no packages, it still installs the web suite's driver from npm into
+// tests/web: the one thing it can install anywhere.
+TEST(WithoutDpkgOrAptWeb, TheWebDriverIsStillInstalledFromNpm)
+{
+    const CommandPath path(noDebianTools, {{"npm", "echo \"npm $* in $PWD\"\n"}});
+    const Outcome result = run(asUser({deps(), "web"}), path);
+    EXPECT_EQ(result.status, 0) << result.err;
+    const fs::path web = fs::path(deps()).parent_path().parent_path() / "tests/web";
+    EXPECT_NE(result.out.find("npm ci "), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(" in " + web.string()), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("Firefox"), std::string::npos) << result.err;
+}
 
 // A copy of the source tree, without what building and packing made in it, owned by the user
 // the scripts run as.

@@ -1,31 +1,37 @@
-// The web suite's driver: Debian's Chromium, headless, drawing WebGL through SwiftShader, opens
-// the built page from a loopback server and drives it as a user does, with input through the
-// DevTools protocol. Pictures are what the page shows, read back as screenshots of the canvas.
+// The web suite's driver: a browser of `engines.mjs` opens the built page from a loopback server
+// and drives it as a user does, with real pointer, touch and key input through the browser's
+// automation protocol. Pictures are what the page shows, read back from screenshots of the canvas.
 import fs from 'node:fs';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
+import { startXvfb } from './engines.mjs';
+
 export const site = process.env.WEB_SITE;
 export const referenceDir = process.env.WEB_REFERENCE;
-const chromium = process.env.CHROMIUM ?? '/usr/bin/chromium';
 
-// Without the background-networking flags, Chromium keeps trying hosts a closed network refuses.
-export function launch({ webgl = true } = {}) {
-  return puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: [
-      '--no-sandbox', '--disable-gpu', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', ...(webgl ? [] : ['--disable-webgl']),
-    ],
-  });
+// The engine's browser, on an X server of its own where it needs one.
+export async function launch(engine, { webgl = true } = {}) {
+  const x = engine.needsX ? await startXvfb() : null;
+  try {
+    const browser = await puppeteer.launch(engine.launch({ webgl, display: x?.display }));
+    const close = browser.close.bind(browser);
+    browser.close = async () => {
+      await close();
+      await x?.close();
+    };
+    return browser;
+  } catch (error) {
+    await x?.close();
+    throw error;
+  }
 }
 
-// Counts the animation frames the page asks for and keeps the browser's own for the driver's
-// waits; records what the policy refuses. Runs before any of the page's scripts.
+// Counts the animation frames and timers the page asks for and keeps the browser's own for the
+// driver's waits; records what the policy refuses and where presses land. Runs before any of the
+// page's scripts.
 function instrument() {
   const ownFrame = window.requestAnimationFrame.bind(window);
   window.driverFrame = ownFrame;
@@ -34,10 +40,38 @@ function instrument() {
     window.framesAsked += 1;
     return ownFrame(callback);
   };
+  window.timersAsked = 0;
+  for (const name of ['setTimeout', 'setInterval']) {
+    const own = window[name].bind(window);
+    window[name] = (...args) => {
+      window.timersAsked += 1;
+      return own(...args);
+    };
+  }
+  // The frames asked for once the program has ended.
+  new MutationObserver(() => {
+    if (document.body?.classList.contains('ended') && window.framesAtEnd === undefined) {
+      window.framesAtEnd = window.framesAsked;
+    }
+  }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'] });
+  window.addEventListener('pointerdown', (event) => { window.lastPointer = event.pointerId; }, true);
+  // Which keys the page let the browser have, as a listener after the page's own sees them.
+  window.keysCancelled = {};
+  window.addEventListener('keydown', (event) => { window.keysCancelled[event.key] = event.defaultPrevented; });
   window.refused = [];
   document.addEventListener('securitypolicyviolation', (event) => {
     window.refused.push(`${event.violatedDirective} ${event.blockedURI}`);
   });
+  // Whether the page cancelled a menu, as a listener after the page's own sees it.
+  window.menus = [];
+  window.addEventListener('contextmenu', (event) => window.menus.push(event.defaultPrevented));
+}
+// The policy the README promises that the page runs under, as the README states it.
+export function promisedPolicy() {
+  const readme = fs.readFileSync(new URL('../../README.md', import.meta.url), 'utf8').replace(/\s+/g, ' ');
+  const promised = readme.match(/Content-Security-Policy a careful host may send, `([^`]+)`/);
+  if (!promised) throw new Error('README.md states no policy');
+  return promised[1];
 }
 
 export function readPng(path) {
@@ -71,9 +105,11 @@ export function difference(a, b) {
 
 // The same picture within 1%: each channel's mean difference within 1% of full scale, and no more
 // than 1% of the pixels off by more than a few steps (edges the two rasterisers cut differently).
+// A picture averaged down from a screen's own pixels has the edges blurred over a few percent of
+// its pixels more (up to 7% seen); a pose 30 degrees off differs over a quarter of them.
 export function alike(a, b) {
   const d = difference(a, b);
-  return d.share <= 0.01 && d.mean.every((m) => m <= 2.55);
+  return d.share <= (a.averaged ? 0.1 : 0.01) && d.mean.every((m) => m <= 2.55);
 }
 
 export function describe(a, b) {
@@ -82,65 +118,94 @@ export function describe(a, b) {
     `${(100 * d.share).toFixed(2)}% of pixels differ`;
 }
 
-// The corner of the canvas that the box's resize grip is drawn over, in pixels.
-const grip = 16;
-
-// The model drawn flat: every pixel the background or the flat model colour, but under the grip.
+// The model drawn flat: every pixel the background or the flat model colour.
 export function allFlat(shot) {
   const background = [204, 204, 204];
   const flat = [128, 51, 153];
   const near = (i, c) => c.every((v, k) => Math.abs(shot.data[i + k] - v) <= 3);
-  for (let y = 0; y < shot.height; y += 1) {
-    for (let x = 0; x < shot.width; x += 1) {
-      const i = 4 * (y * shot.width + x);
-      const underGrip = x >= shot.width - grip && y >= shot.height - grip;
-      if (!underGrip && !near(i, background) && !near(i, flat)) {
-        return false;
-      }
+  for (let i = 0; i < shot.width * shot.height * 4; i += 4) {
+    if (!near(i, background) && !near(i, flat)) {
+      return false;
     }
   }
   return true;
 }
 
+// A picture taken at `scale` device pixels a CSS pixel, at one pixel a CSS pixel: each the mean
+// of the device pixels it covers.
+function toCssPixels(png, scale) {
+  if (scale === 1) return png;
+  const out = new PNG({ width: Math.round(png.width / scale), height: Math.round(png.height / scale) });
+  for (let y = 0; y < out.height; y += 1) {
+    for (let x = 0; x < out.width; x += 1) {
+      for (let c = 0; c < 4; c += 1) {
+        let sum = 0;
+        for (let dy = 0; dy < scale; dy += 1) {
+          for (let dx = 0; dx < scale; dx += 1) {
+            sum += png.data[4 * ((y * scale + dy) * png.width + x * scale + dx) + c];
+          }
+        }
+        out.data[4 * (y * out.width + x) + c] = Math.round(sum / (scale * scale));
+      }
+    }
+  }
+  return out;
+}
+
 // One page of the viewer, opened fresh, with what its console and requests said.
 export class Viewer {
-  static async open(browser, url, { scale = 1 } = {}) {
+  static async open(engine, browser, url, { scale = 1, touch = false, height = 700 } = {}) {
     const page = await browser.newPage();
-    await page.setViewport({ width: 900, height: 700, deviceScaleFactor: scale });
-    const viewer = new Viewer(page);
+    await page.setViewport({ width: 900, height, deviceScaleFactor: scale, hasTouch: touch });
+    const viewer = new Viewer(engine, page, scale);
     await page.evaluateOnNewDocument(instrument);
     viewer.response = await page.goto(url);
     viewer.origin = await viewer.canvasBox();
     return viewer;
   }
 
-  constructor(page) {
+  constructor(engine, page, scale) {
+    this.engine = engine;
     this.page = page;
+    this.scale = scale;
     this.messages = [];
     this.requests = [];
     this.errors = [];
     page.on('console', (message) => this.messages.push({ type: message.type(), text: message.text() }));
-    page.on('pageerror', (error) => this.errors.push(error.message));
+    page.on('pageerror', (error) => {
+      if (!engine.ownErrors?.test(error.message)) this.errors.push(error.message);
+    });
     page.on('request', (request) => this.requests.push(request.url()));
   }
 
-  async client() {
-    this.cdp ??= await this.page.createCDPSession();
-    return this.cdp;
+  async canvasBox() {
+    return this.box('#viewer');
   }
 
-  async canvasBox() {
-    return (await this.page.$('#viewer')).boundingBox();
+  // Where an element is on the page, in CSS pixels.
+  box(selector) {
+    return this.page.$eval(selector, (element) => {
+      const r = element.getBoundingClientRect();
+      return { x: r.x, y: r.y, width: r.width, height: r.height };
+    });
+  }
+
+  canvasSize() {
+    return this.page.$eval('#viewer', (canvas) => [canvas.width, canvas.height]);
   }
 
   // What the canvas shows, at one pixel per CSS pixel.
   async picture() {
     const box = await this.canvasBox();
-    const scale = 1 / this.page.viewport().deviceScaleFactor;
+    const scale = this.engine.screenshotsAtCssPixels ? { scale: 1 / this.scale } : {};
     const png = await this.page.screenshot({
-      clip: { x: box.x, y: box.y, width: box.width, height: box.height, scale },
+      clip: { x: box.x, y: box.y, width: box.width, height: box.height, ...scale },
     });
-    return PNG.sync.read(Buffer.from(png));
+    const shot = PNG.sync.read(Buffer.from(png));
+    const factor = Math.round(shot.width / box.width);
+    const css = toCssPixels(shot, factor);
+    css.averaged = factor > 1;
+    return css;
   }
 
   // Two of the browser's own frames: a frame the program asked for is then drawn and shown.
@@ -165,6 +230,10 @@ export class Viewer {
     return this.page.evaluate(() => window.framesAsked);
   }
 
+  timersAsked() {
+    return this.page.evaluate(() => window.timersAsked);
+  }
+
   pane() {
     return this.page.$eval('#console', (pane) => pane.textContent);
   }
@@ -173,39 +242,77 @@ export class Viewer {
     return this.page.$eval('#status', (status) => status.textContent);
   }
 
-  // Mouse input at canvas pixels from its top left (where it was, once it is gone), as real
-  // input events.
-  async mouse(type, x, y, button = 'none', buttons = 0) {
-    await (await this.client()).send('Input.dispatchMouseEvent', {
-      type, x: this.origin.x + x, y: this.origin.y + y, button, buttons,
-      clickCount: type === 'mouseMoved' ? 0 : 1,
+  // Whether a user sees the element: laid out, on the page's first screen, and the topmost
+  // thing at its middle, so neither clipped away, hidden nor covered.
+  seen(selector) {
+    return this.page.$eval(selector, (element) => {
+      const r = element.getBoundingClientRect();
+      const style = getComputedStyle(element);
+      if (r.width < 1 || r.height < 1 || style.visibility !== 'visible' || Number(style.opacity) === 0 ||
+          r.bottom > innerHeight || r.right > innerWidth || r.top < 0 || r.left < 0) {
+        return false;
+      }
+      const top = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+      return top === element || element.contains(top);
     });
   }
 
-  press(x, y, button = 'left') {
-    return this.mouse('mousePressed', x, y, button, button === 'left' ? 1 : 2);
+  // The canvas's role and name for assistive technology.
+  async canvasAccessibility() {
+    if (this.engine.accessibilityTree) {
+      const canvas = await this.page.$('#viewer');
+      const node = await this.page.accessibility.snapshot({ root: canvas, interestingOnly: false });
+      return { role: node?.role === 'image' ? 'img' : node?.role, name: node?.name };
+    }
+    return this.page.$eval('#viewer', (canvas) => ({
+      role: canvas.getAttribute('role'), name: canvas.getAttribute('aria-label'),
+    }));
   }
 
-  release(x, y, button = 'left') {
-    return this.mouse('mouseReleased', x, y, button, 0);
+  focused() {
+    return this.page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+  }
+
+  // Mouse input at canvas pixels from its top left (where it was, once it is gone), as real
+  // input events.
+  move(x, y) {
+    return this.page.mouse.move(this.origin.x + x, this.origin.y + y);
+  }
+
+  async press(x, y, button = 'left') {
+    await this.move(x, y);
+    await this.page.mouse.down({ button });
+  }
+
+  async release(x, y, button = 'left') {
+    await this.move(x, y);
+    await this.page.mouse.up({ button });
   }
 
   // From (x0, y0) to (x1, y1) in steps of at most `step` pixels, the button held.
-  async moveInSteps(x0, y0, x1, y1, button = 'left', step = 3) {
-    let x = x0;
-    let y = y0;
-    const towards = (from, to) => (to > from ? Math.min(to, from + step) : Math.max(to, from - step));
-    while (x !== x1 || y !== y1) {
-      x = towards(x, x1);
-      y = towards(y, y1);
-      await this.mouse('mouseMoved', x, y, button, button === 'left' ? 1 : 2);
+  async moveInSteps(x0, y0, x1, y1, step = 3) {
+    for (const [x, y] of steps(x0, y0, x1, y1, step)) {
+      await this.move(x, y);
     }
   }
 
   async drag(x0, y0, x1, y1, button = 'left') {
     await this.press(x0, y0, button);
-    await this.moveInSteps(x0, y0, x1, y1, button);
+    await this.moveInSteps(x0, y0, x1, y1);
     await this.release(x1, y1, button);
+  }
+
+  // A finger on the touch screen from (x0, y0) to (x1, y1), in canvas pixels; returns the touch
+  // still down when `lift` is false.
+  async touchDrag(x0, y0, x1, y1, { lift = true } = {}) {
+    const finger = await this.page.touchscreen.touchStart(this.origin.x + x0, this.origin.y + y0);
+    for (const [x, y] of steps(x0, y0, x1, y1, 3)) {
+      await finger.move(this.origin.x + x, this.origin.y + y);
+    }
+    if (lift) {
+      await finger.end();
+    }
+    return finger;
   }
 
   key(name) {
@@ -215,4 +322,18 @@ export class Viewer {
   close() {
     return this.page.close();
   }
+}
+
+// The points of a straight move, at most `step` pixels apart on each axis, the start left out.
+function steps(x0, y0, x1, y1, step) {
+  const points = [];
+  let x = x0;
+  let y = y0;
+  const towards = (from, to) => (to > from ? Math.min(to, from + step) : Math.max(to, from - step));
+  while (x !== x1 || y !== y1) {
+    x = towards(x, x1);
+    y = towards(y, y1);
+    points.push([x, y]);
+  }
+  return points;
 }

@@ -1,237 +1,425 @@
-// End to end in a real browser: the built page served from 127.0.0.1 with the strict policy a
-// careful host sends, opened in Debian's Chromium and driven with real mouse and key events.
-// Pictures are compared with the native viewer's frames after the same input (WEB_REFERENCE,
-// drawn under Xvfb from the same tree). Run by scripts/web.sh test.
+// End to end in real browsers: the built page served from 127.0.0.1 with the strict policy a
+// careful host sends, opened in each engine of engines.mjs and driven with real pointer, touch
+// and key events. Pictures are compared with the native viewer's frames after the same input
+// (WEB_REFERENCE, drawn under Xvfb from the same tree). Run by scripts/web.sh test.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
+import { pathToFileURL } from 'node:url';
 
-import { policy, serve } from '../../scripts/web-server.mjs';
-import { Viewer, alike, allFlat, describe, launch, reference, site } from './driver.mjs';
+import { serve } from '../../scripts/web-server.mjs';
+import { selected } from './engines.mjs';
+import { Viewer, alike, allFlat, describe as differ, launch, promisedPolicy, reference, site } from './driver.mjs';
 
 const errorLine = 'Attention, erreur OpenGL 1280';
-let server;
-let browser;
 
-before(async () => {
-  assert.ok(site, 'WEB_SITE names the built page (dist/web)');
-  server = await serve(site);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
-
-// A fresh page whose first frame has been drawn as the native viewer draws it.
-async function started(options) {
-  const viewer = await Viewer.open(browser, server.url, options);
-  const first = reference('first');
-  viewer.first = await viewer.waitForPicture((shot) => alike(shot, first), 20000);
-  assert.ok(alike(viewer.first, first), `first frame: ${describe(viewer.first, first)}`);
-  return viewer;
+// A copy of the built page with its module changed, served beside the real one.
+function brokenSite(change) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'broken-site-'));
+  for (const name of fs.readdirSync(site)) {
+    fs.copyFileSync(path.join(site, name), path.join(dir, name));
+  }
+  change(path.join(dir, 'cube-frame-viewer.wasm'));
+  return dir;
 }
 
-async function expectPicture(viewer, wanted, what) {
-  const shot = await viewer.waitForPicture((s) => alike(s, wanted));
-  assert.ok(alike(shot, wanted), `${what}: ${describe(shot, wanted)}`);
-  return shot;
-}
+for (const engine of selected()) {
+  describe(engine.name, () => {
+    let server;
+    let browser;
 
-// Enter twice, the model seen flat between: every input sent before has then been handled.
-async function roundTripThroughEnter(viewer) {
-  await viewer.key('Enter');
-  const shot = await viewer.waitForPicture(allFlat);
-  assert.ok(allFlat(shot), 'Enter did not draw the model flat');
-  await viewer.key('Enter');
-}
+    before(async () => {
+      assert.ok(site, 'WEB_SITE names the built page (dist/web)');
+      server = await serve(site);
+      browser = await launch(engine);
+    });
 
-test('the first frame is the native one, titled as the window, with nothing on the pane', async () => {
-  const viewer = await started();
-  assert.equal(await viewer.page.title(), 'Gestion clavier');
-  assert.equal(await viewer.pane(), '');
-  assert.ok(viewer.messages.some((m) => m.type === 'warn'), "emscripten's warnings went somewhere");
-  assert.deepEqual(viewer.errors, []);
-  await viewer.close();
-});
+    after(async () => {
+      await browser?.close();
+      await server?.close();
+    });
 
-const drags = [
-  { what: 'a drag of 30 px to the right turns 30 degrees about the vertical axis',
-    from: [100, 100], to: [130, 100], frame: 'right30' },
-  { what: 'a drag of 20 px down turns 20 degrees about the horizontal axis',
-    from: [100, 100], to: [100, 120], frame: 'down20' },
-];
-for (const drag of drags) {
-  test(drag.what, async () => {
-    const viewer = await started();
-    await viewer.drag(...drag.from, ...drag.to);
-    await expectPicture(viewer, reference(drag.frame), drag.frame);
-    await viewer.close();
-  });
-}
-
-test('a burst of moves in one task draws one frame, at the exact pose', async () => {
-  const viewer = await started();
-  await viewer.press(100, 100);
-  await viewer.settle();
-  const before = await viewer.framesAsked();
-  await viewer.page.evaluate(() => {
-    const canvas = document.getElementById('viewer');
-    const box = canvas.getBoundingClientRect();
-    for (let i = 1; i <= 30; i += 1) {
-      canvas.dispatchEvent(new MouseEvent('mousemove', {
-        bubbles: true, clientX: box.left + 100 + i, clientY: box.top + 100, buttons: 1,
-      }));
+    // A fresh page whose first frame has been drawn as the native viewer draws it.
+    async function started(options) {
+      const viewer = await Viewer.open(engine, browser, server.url, options);
+      const first = reference('first');
+      viewer.first = await viewer.waitForPicture((shot) => alike(shot, first), 20000);
+      assert.ok(alike(viewer.first, first), `first frame: ${differ(viewer.first, first)}`);
+      return viewer;
     }
+
+    async function expectPicture(viewer, wanted, what) {
+      const shot = await viewer.waitForPicture((s) => alike(s, wanted));
+      assert.ok(alike(shot, wanted), `${what}: ${differ(shot, wanted)}`);
+      return shot;
+    }
+
+    // Enter twice, the model seen flat between: every input sent before has then been handled.
+    async function roundTripThroughEnter(viewer) {
+      await viewer.key('Enter');
+      const shot = await viewer.waitForPicture(allFlat);
+      assert.ok(allFlat(shot), 'Enter did not draw the model flat');
+      await viewer.key('Enter');
+    }
+
+    async function ended(viewer) {
+      await viewer.page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: 20000 });
+      assert.ok(await viewer.seen('#status'), 'the message is not to be seen');
+      return viewer.status();
+    }
+
+    test('the first frame is the native one, titled as the window, focused, with nothing on the pane', async () => {
+      const viewer = await started();
+      assert.equal(await viewer.page.title(), 'Gestion clavier');
+      assert.equal(await viewer.pane(), '');
+      assert.equal(await viewer.status(), '', '"Loading…" is left on the page');
+      assert.equal(await viewer.focused(), 'viewer', 'the keys are not the viewer\'s');
+      assert.equal(await viewer.page.$eval('#box', (box) => getComputedStyle(box).outlineWidth), '2px',
+        'the focus is not shown');
+      assert.ok(viewer.messages.some((m) => m.type === 'warn' || m.type === 'warning'),
+        "emscripten's warnings went somewhere");
+      assert.deepEqual(viewer.errors, []);
+      await viewer.close();
+    });
+
+    test('the canvas is an image named for what it shows', async () => {
+      const viewer = await started();
+      const { role, name } = await viewer.canvasAccessibility();
+      assert.equal(role, 'img');
+      assert.match(name ?? '', /cube-shaped frame of twelve rods/);
+      await viewer.close();
+    });
+
+    const drags = [
+      { what: 'a drag of 30 px to the right turns 30 degrees about the vertical axis',
+        path: [[100, 100], [130, 100]], frame: 'right30' },
+      { what: 'a drag of 20 px down turns 20 degrees about the horizontal axis',
+        path: [[100, 100], [100, 120]], frame: 'down20' },
+      { what: 'a drag that leaves the canvas goes on turning until the release',
+        path: [[200, 100], [320, 100], [320, 300], [230, 100]], frame: 'right30' },
+      { what: 'a drag released outside the canvas turns as far as the pointer went',
+        path: [[200, 200], [200, 330], [200, 220]], frame: 'down20' },
+    ];
+    for (const drag of drags) {
+      test(drag.what, async () => {
+        const viewer = await started();
+        await viewer.press(...drag.path[0]);
+        for (let i = 1; i < drag.path.length; i += 1) {
+          await viewer.moveInSteps(...drag.path[i - 1], ...drag.path[i]);
+        }
+        await viewer.release(...drag.path.at(-1));
+        await expectPicture(viewer, reference(drag.frame), drag.frame);
+        await viewer.close();
+      });
+    }
+
+    test('a press that starts off the canvas, on the text or the box\'s grip, is not the program\'s', async () => {
+      const viewer = await started();
+      const text = await viewer.box('#controls');
+      await viewer.page.mouse.move(text.x + 20, text.y + text.height / 2);
+      await viewer.page.mouse.down();
+      await viewer.moveInSteps(20, -5, 60, 100);
+      await viewer.release(60, 100);
+      // The press on the text took the focus from the canvas, as a press on a page does.
+      assert.notEqual(await viewer.focused(), 'viewer');
+      await viewer.page.focus('#viewer');
+      await roundTripThroughEnter(viewer);
+      await expectPicture(viewer, viewer.first, 'after a drag from the text');
+      await viewer.close();
+    });
+
+    test('a burst of moves in one task draws one frame, at the exact pose', async () => {
+      const viewer = await started();
+      await viewer.press(100, 100);
+      await viewer.settle();
+      const before = await viewer.framesAsked();
+      await viewer.page.evaluate(() => {
+        const canvas = document.getElementById('viewer');
+        const box = canvas.getBoundingClientRect();
+        for (let i = 1; i <= 30; i += 1) {
+          canvas.dispatchEvent(new PointerEvent('pointermove', {
+            bubbles: true, pointerId: window.lastPointer, isPrimary: true, pointerType: 'mouse',
+            clientX: box.left + 100 + i, clientY: box.top + 100, buttons: 1, button: -1,
+          }));
+        }
+      });
+      await viewer.release(130, 100);
+      await viewer.settle();
+      assert.equal(await viewer.framesAsked() - before, 1);
+      await expectPicture(viewer, reference('right30'), 'after the burst');
+      await viewer.close();
+    });
+
+    test('Enter draws the model flat, and again restores the shading', async () => {
+      const viewer = await started();
+      await viewer.key('Enter');
+      await expectPicture(viewer, reference('flat'), 'flat');
+      await viewer.key('Enter');
+      await expectPicture(viewer, viewer.first, 'lit again');
+      await viewer.close();
+    });
+
+    test('other keys and middle and right drags change nothing; the right button opens no menu', async () => {
+      const viewer = await started();
+      const keys = [' ', 'Backspace', 'Delete', 'ArrowLeft', 'ArrowRight', 'ArrowUp',
+        'ArrowDown', 'Home', 'End', ...'abcdefghijklmnopqrstuvwxyz0123456789'];
+      for (const key of keys) {
+        await viewer.key(key);
+      }
+      await viewer.drag(60, 200, 160, 100, 'middle');
+      await viewer.drag(200, 60, 100, 160, 'right');
+      await roundTripThroughEnter(viewer);
+      await expectPicture(viewer, viewer.first, 'after other keys and drags');
+      assert.deepEqual(await viewer.page.evaluate(() => window.menus), [true]);
+      await viewer.close();
+    });
+
+    test('Tab and Shift+Tab take the focus out of the viewer and back; the browser keeps its own keys', async () => {
+      const viewer = await started();
+      await viewer.key('Tab');
+      assert.equal(await viewer.focused(), 'lighting');
+      await viewer.key('Enter');
+      await expectPicture(viewer, reference('flat'), 'Enter on the lighting button');
+      await viewer.page.keyboard.down('Shift');
+      await viewer.key('Tab');
+      await viewer.page.keyboard.up('Shift');
+      assert.equal(await viewer.focused(), 'viewer');
+      await viewer.key('Enter');
+      await expectPicture(viewer, viewer.first, 'Enter on the canvas again');
+      for (const chord of engine.browserKeys) {
+        for (const key of chord) await viewer.page.keyboard.down(key);
+        for (const key of [...chord].reverse()) await viewer.page.keyboard.up(key);
+      }
+      const cancelled = await viewer.page.evaluate(() => window.keysCancelled);
+      for (const chord of engine.browserKeys) {
+        assert.equal(cancelled[chord.at(-1)], false, `${chord.join('+')} was cancelled`);
+      }
+      assert.equal(cancelled.Tab, false);
+      await viewer.close();
+    });
+
+    test('Enter and Escape on the page\'s links and buttons do what they do there', async () => {
+      const viewer = await started();
+      await viewer.page.focus('#end');
+      await viewer.key('Escape');
+      await viewer.page.focus('#viewer');
+      await roundTripThroughEnter(viewer);
+      assert.equal(await viewer.page.$eval('body', (body) => body.className), '', 'Escape on a button ended the program');
+      await viewer.page.focus('#licences a');
+      await Promise.all([viewer.page.waitForNavigation(), viewer.key('Enter')]);
+      assert.match(viewer.page.url(), /\/LICENSE\.txt$/);
+      await viewer.close();
+    });
+
+    test('the two buttons reach the program as Enter and Escape do', async () => {
+      const viewer = await started();
+      await viewer.page.click('#lighting');
+      await expectPicture(viewer, reference('flat'), 'the lighting button');
+      await viewer.page.click('#lighting');
+      await expectPicture(viewer, viewer.first, 'the lighting button again');
+      await viewer.page.click('#end');
+      assert.match(await ended(viewer), /^cube-frame-viewer ended with status 0\. Reload the page/);
+      await viewer.close();
+    });
+
+    for (const api of engine.touchApis) {
+      const where = api ? 'with a touch API' : 'without a touch API';
+      test(`a one-finger drag turns as a mouse drag does, and the page neither scrolls nor zooms (${where})`, async () => {
+        // A page too short for its contents, so that it could scroll.
+        const viewer = await started({ touch: api, height: 320 });
+        assert.equal(await viewer.page.evaluate(() => 'ontouchstart' in document.documentElement), api);
+        await viewer.touchDrag(100, 100, 130, 100);
+        await expectPicture(viewer, reference('right30'), 'right30 by touch');
+        await viewer.touchDrag(130, 40, 130, 100);
+        await viewer.touchDrag(130, 100, 130, 40);
+        assert.deepEqual(await viewer.page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
+        await expectPicture(viewer, reference('right30'), 'after a drag down and up again');
+        await viewer.close();
+      });
+
+      test(`a second finger while one drags turns nothing (${where})`, async () => {
+        const viewer = await started({ touch: api });
+        const first = await viewer.touchDrag(100, 100, 115, 100, { lift: false });
+        await viewer.touchDrag(200, 200, 160, 150);
+        for (const x of [118, 121, 124, 127, 130]) {
+          await first.move(viewer.origin.x + x, viewer.origin.y + 100);
+        }
+        await first.end();
+        await expectPicture(viewer, reference('right30'), 'right30 with a second finger between');
+        await viewer.close();
+      });
+    }
+
+    test('idle, the page asks for no animation frame or timer and runs no script', async () => {
+      const viewer = await started();
+      await viewer.settle();
+      const cdp = engine.measuresScriptTime ? await viewer.page.createCDPSession() : null;
+      await cdp?.send('Performance.enable');
+      const scriptTime = async () => (await cdp.send('Performance.getMetrics')).metrics
+        .find((m) => m.name === 'ScriptDuration').value;
+      const frames = await viewer.framesAsked();
+      const timers = await viewer.timersAsked();
+      const script = cdp ? await scriptTime() : 0;
+      await sleep(2000);
+      assert.equal(await viewer.framesAsked(), frames, 'frames asked for with no input');
+      assert.equal(await viewer.timersAsked(), timers, 'timers set with no input');
+      if (cdp) {
+        assert.ok(await scriptTime() - script < 0.001, 'script run with no input');
+      }
+      await viewer.close();
+    });
+
+    test('served with the promised policy, it draws and nothing is refused or fetched from elsewhere', async () => {
+      const viewer = await started();
+      assert.equal(viewer.response.headers()['content-security-policy'], promisedPolicy());
+      await roundTripThroughEnter(viewer);
+      assert.deepEqual(await viewer.page.evaluate(() => window.refused), []);
+      const elsewhere = viewer.requests.filter((url) => !url.startsWith(server.url));
+      assert.deepEqual(elsewhere, []);
+      assert.ok(server.requests.includes('/cube-frame-viewer.wasm'));
+      assert.ok(!viewer.messages.some((m) => /compiled from its bytes/.test(m.text)),
+        'the module was not compiled as it arrived');
+      await viewer.close();
+    });
+
+    test('a frame that leaves a GL error reports it once, on the pane and in the console', async () => {
+      const viewer = await started();
+      // A bad enum given to the page's WebGL context, pending when the next frame ends.
+      await viewer.page.evaluate(() => document.getElementById('viewer').getContext('webgl').enable(0xbad));
+      await viewer.key('Enter');
+      await expectPicture(viewer, reference('flat'), 'flat');
+      await viewer.key('Enter');
+      await expectPicture(viewer, viewer.first, 'lit again');
+      assert.equal(await viewer.pane(), `${errorLine}\n`);
+      const logged = viewer.messages.filter((m) => m.text === errorLine);
+      assert.deepEqual(logged.map((m) => m.type), ['log']);
+      await viewer.close();
+    });
+
+    // Hidden mid-drag, the page never sees the button's release: the drag must end anyway, or a
+    // later drag with another button would turn the model from where the lost one stopped.
+    test('hiding the page mid-drag ends the drag', async () => {
+      const viewer = await started();
+      await viewer.press(60, 200);
+      await viewer.moveInSteps(60, 200, 105, 200);
+      await roundTripThroughEnter(viewer);
+      const turned = await viewer.waitForPicture(() => true);
+      assert.ok(!alike(turned, viewer.first), 'the drag turned nothing');
+
+      const other = await browser.newPage();
+      await other.bringToFront();
+      await viewer.page.waitForFunction(() => document.visibilityState === 'hidden');
+      await other.mouse.click(10, 10);
+      await viewer.page.bringToFront();
+      await viewer.page.waitForFunction(() => document.visibilityState === 'visible');
+      // The driver lets go of the button it holds: that release too reaches the page after the
+      // hiding that ended its drag.
+      await viewer.page.mouse.reset();
+
+      await viewer.drag(60, 100, 160, 150, 'right');
+      await roundTripThroughEnter(viewer);
+      await expectPicture(viewer, turned, 'after a right drag');
+      // A new left drag goes on from there: 45 pixels back to the first picture.
+      await viewer.drag(75, 100, 30, 100);
+      await expectPicture(viewer, viewer.first, 'turned back');
+      await other.close();
+      await viewer.close();
+    });
+
+    // By the box's grip, with the pointer, as a user resizes it; then back to where it was.
+    const resizes = [
+      { what: 'wider', by: [250, 0], size: [500, 250], frame: 'wide500x250' },
+      { what: 'taller', by: [0, 150], size: [250, 400], frame: 'tall250x400' },
+      { what: 'wider and taller', by: [150, 50], size: [400, 300], frame: 'both400x300' },
+      { what: 'wider at twice the density', by: [250, 0], size: [500, 250], frame: 'wide500x250', scale: 2 },
+    ];
+    for (const resize of resizes) {
+      test(`the box made ${resize.what} by its grip and back: the proportions kept, one canvas pixel a CSS pixel`, async () => {
+        const viewer = await started({ scale: resize.scale ?? 1 });
+        const dragGrip = async ([dx, dy]) => {
+          const box = await viewer.box('#box');
+          const grip = { x: box.x + box.width - 4, y: box.y + box.height - 4 };
+          await viewer.page.mouse.move(grip.x, grip.y);
+          await viewer.page.mouse.down();
+          await viewer.page.mouse.move(grip.x + dx, grip.y + dy, { steps: 10 });
+          await viewer.settle();
+          await viewer.page.mouse.up();
+        };
+        await dragGrip(resize.by);
+        assert.deepEqual(await viewer.canvasSize(), resize.size);
+        await expectPicture(viewer, reference(resize.frame), resize.frame);
+        await dragGrip(resize.by.map((d) => -d));
+        assert.deepEqual(await viewer.canvasSize(), [250, 250]);
+        await expectPicture(viewer, viewer.first, 'back to 250x250');
+        await viewer.close();
+      });
+    }
+
+    test('one canvas pixel per CSS pixel at any screen density, so a pixel of drag is a degree', async () => {
+      const viewer = await started({ scale: 2 });
+      assert.deepEqual(await viewer.canvasSize(), [250, 250]);
+      await viewer.drag(100, 100, 130, 100);
+      await expectPicture(viewer, reference('right30'), 'right30 at twice the density');
+      await viewer.close();
+    });
+
+    test('Escape ends the program with status 0: it draws, runs and reacts no more, and says so', async () => {
+      const viewer = await started();
+      await viewer.key('Escape');
+      assert.match(await ended(viewer), /^cube-frame-viewer ended with status 0\. Reload the page/);
+      const messages = viewer.messages.length;
+      await viewer.key('Enter');
+      await viewer.drag(60, 200, 105, 200);
+      await viewer.settle();
+      await viewer.settle();
+      const frames = await viewer.page.evaluate(() => [window.framesAtEnd, window.framesAsked]);
+      assert.equal(frames[1], frames[0], 'frames asked for after the end');
+      // The toolkit leaves the canvas a pixel wide and high at its end, and nothing sizes it again.
+      assert.deepEqual(await viewer.canvasSize(), [1, 1], 'the canvas sized after the end');
+      assert.deepEqual(viewer.messages.slice(messages), []);
+      assert.deepEqual(viewer.errors, []);
+      await viewer.close();
+    });
+
+    test('without WebGL the page says so in words', async () => {
+      const bare = await launch(engine, { webgl: false });
+      try {
+        const viewer = await Viewer.open(engine, bare, server.url);
+        assert.match(await ended(viewer), /ended with status 1: WebGL is not available/);
+        assert.equal(await viewer.page.$eval('#box', (box) => getComputedStyle(box).display), 'none');
+      } finally {
+        await bare.close();
+      }
+    });
+
+    const broken = [
+      { what: 'a module the host does not have', change: (file) => fs.rmSync(file), said: /could not load its program.*404/ },
+      { what: 'a module that does not compile', change: (file) => fs.truncateSync(file, 1000), said: /could not load its program/ },
+    ];
+    for (const module of broken) {
+      test(`${module.what} ends in a message on the page`, async () => {
+        const dir = brokenSite(module.change);
+        const other = await serve(dir);
+        try {
+          const viewer = await Viewer.open(engine, browser, other.url);
+          assert.match(await ended(viewer), module.said);
+          assert.deepEqual(viewer.errors, []);
+          await viewer.close();
+        } finally {
+          await other.close();
+          fs.rmSync(dir, { recursive: true, force: true });
+        }
+      });
+    }
+
+    test('opened from a folder, the page says how to open it', async () => {
+      const viewer = await Viewer.open(engine, browser, pathToFileURL(path.join(site, 'index.html')).href);
+      assert.match(await ended(viewer), /cannot start from a folder.*Serve the folder over http/);
+      assert.deepEqual(viewer.errors, []);
+      await viewer.close();
+    });
   });
-  await viewer.release(130, 100);
-  await viewer.settle();
-  assert.equal(await viewer.framesAsked() - before, 1);
-  await expectPicture(viewer, reference('right30'), 'after the burst');
-  await viewer.close();
-});
-
-test('Enter draws the model flat, and again restores the shading', async () => {
-  const viewer = await started();
-  await viewer.key('Enter');
-  await expectPicture(viewer, reference('flat'), 'flat');
-  await viewer.key('Enter');
-  await expectPicture(viewer, viewer.first, 'lit again');
-  await viewer.close();
-});
-
-test('other keys and middle and right drags change nothing', async () => {
-  const viewer = await started();
-  const keys = ['Space', 'Tab', 'Backspace', 'Delete', 'ArrowLeft', 'ArrowRight', 'ArrowUp',
-    'ArrowDown', 'Home', 'End', ...'abcdefghijklmnopqrstuvwxyz0123456789'];
-  for (let f = 1; f <= 12; f += 1) {
-    keys.push(`F${f}`);
-  }
-  for (const key of keys) {
-    await viewer.key(key);
-  }
-  await viewer.drag(60, 200, 160, 100, 'middle');
-  await viewer.drag(200, 60, 100, 160, 'right');
-  await roundTripThroughEnter(viewer);
-  await expectPicture(viewer, viewer.first, 'after other keys and drags');
-  await viewer.close();
-});
-
-test('idle, the page asks for no animation frame and runs no script', async () => {
-  const viewer = await started();
-  await viewer.settle();
-  const cdp = await viewer.client();
-  await cdp.send('Performance.enable');
-  const scriptTime = async () => (await cdp.send('Performance.getMetrics')).metrics
-    .find((m) => m.name === 'ScriptDuration').value;
-  const frames = await viewer.framesAsked();
-  const script = await scriptTime();
-  await sleep(2000);
-  assert.equal(await viewer.framesAsked(), frames, 'frames asked for with no input');
-  assert.ok(await scriptTime() - script < 0.001, 'script run with no input');
-  await viewer.close();
-});
-
-test('served with the strict policy, it draws and nothing is refused or fetched from elsewhere', async () => {
-  const viewer = await started();
-  assert.equal(viewer.response.headers()['content-security-policy'], policy);
-  await roundTripThroughEnter(viewer);
-  assert.deepEqual(await viewer.page.evaluate(() => window.refused), []);
-  const elsewhere = viewer.requests.filter((url) => !url.startsWith(server.url));
-  assert.deepEqual(elsewhere, []);
-  assert.ok(server.requests.includes('/cube-frame-viewer.wasm'));
-  await viewer.close();
-});
-
-test('a frame that leaves a GL error reports it once, on the pane and in the console', async () => {
-  const viewer = await started();
-  // A bad enum given to the page's WebGL context, pending when the next frame ends.
-  await viewer.page.evaluate(() => document.getElementById('viewer').getContext('webgl').enable(0xbad));
-  await viewer.key('Enter');
-  await expectPicture(viewer, reference('flat'), 'flat');
-  await viewer.key('Enter');
-  await expectPicture(viewer, viewer.first, 'lit again');
-  assert.equal(await viewer.pane(), `${errorLine}\n`);
-  const logged = viewer.messages.filter((m) => m.text === errorLine);
-  assert.deepEqual(logged.map((m) => m.type), ['log']);
-  await viewer.close();
-});
-
-// Hidden mid-drag, the page never sees the button's release: the drag must end anyway, or a later
-// drag with another button would turn the model from where the lost one stopped.
-test('hiding the page mid-drag ends the drag', async () => {
-  const viewer = await started();
-  await viewer.press(60, 200);
-  await viewer.moveInSteps(60, 200, 105, 200);
-  await roundTripThroughEnter(viewer);
-  const turned = await viewer.waitForPicture(() => true);
-  assert.ok(!alike(turned, viewer.first), 'the drag turned nothing');
-
-  const other = await browser.newPage();
-  await other.bringToFront();
-  assert.equal(await viewer.page.evaluate(() => document.visibilityState), 'hidden');
-  await other.mouse.click(10, 10);
-  await viewer.page.bringToFront();
-  assert.equal(await viewer.page.evaluate(() => document.visibilityState), 'visible');
-
-  await viewer.drag(60, 100, 160, 150, 'right');
-  await roundTripThroughEnter(viewer);
-  await expectPicture(viewer, turned, 'after a right drag');
-  // A new left drag goes on from there: 45 pixels back to the first picture.
-  await viewer.drag(75, 100, 30, 100);
-  await expectPicture(viewer, viewer.first, 'turned back');
-  await other.close();
-  await viewer.close();
-});
-
-test('resizing the box by its corner keeps the proportions and redraws at once', async () => {
-  const viewer = await started();
-  const box = await (await viewer.page.$('#box')).boundingBox();
-  const corner = { x: box.x + box.width - 3, y: box.y + box.height - 3 };
-  await viewer.page.mouse.move(corner.x, corner.y);
-  await viewer.page.mouse.down();
-  await viewer.page.mouse.move(corner.x + 250, corner.y, { steps: 10 });
-  await viewer.page.mouse.up();
-  const size = await viewer.page.$eval('#viewer', (canvas) => [canvas.width, canvas.height]);
-  assert.deepEqual(size, [500, 250]);
-  await expectPicture(viewer, reference('wide500x250'), 'resized to 500x250');
-  await viewer.close();
-});
-
-test('one canvas pixel per CSS pixel at any screen density, so a pixel of drag is a degree', async () => {
-  const viewer = await started({ scale: 2 });
-  assert.deepEqual(await viewer.page.$eval('#viewer', (canvas) => [canvas.width, canvas.height]),
-    [250, 250]);
-  await viewer.drag(100, 100, 130, 100);
-  await expectPicture(viewer, reference('right30'), 'right30 at twice the density');
-  await viewer.close();
-});
-
-test('Escape ends the program with status 0: it draws and reacts no more, and says so', async () => {
-  const viewer = await started();
-  await viewer.key('Escape');
-  await viewer.page.waitForFunction(() => document.body.classList.contains('ended'));
-  assert.match(await viewer.status(), /^cube-frame-viewer ended with status 0\. Reload the page/);
-  const frames = await viewer.framesAsked();
-  const messages = viewer.messages.length;
-  await viewer.key('Enter');
-  await viewer.drag(60, 200, 105, 200);
-  await viewer.settle();
-  assert.equal(await viewer.framesAsked(), frames);
-  assert.deepEqual(viewer.messages.slice(messages), []);
-  assert.deepEqual(viewer.errors, []);
-  await viewer.close();
-});
-
-test('without WebGL the page says so in words', async () => {
-  const bare = await launch({ webgl: false });
-  try {
-    const viewer = await Viewer.open(bare, server.url);
-    await viewer.page.waitForFunction(() => document.body.classList.contains('ended'));
-    assert.match(await viewer.status(), /ended with status 1: WebGL is not available/);
-    assert.equal(await viewer.page.$eval('#box', (box) => getComputedStyle(box).display), 'none');
-  } finally {
-    await bare.close();
-  }
-});
+}

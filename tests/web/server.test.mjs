@@ -11,6 +11,7 @@ import { after, before, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { serve } from '../../scripts/web-server.mjs';
+import { promisedPolicy } from './driver.mjs';
 
 const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const secret = 'kept outside the site';
@@ -53,14 +54,6 @@ function request(target, method = 'GET', port = new URL(server.url).port) {
       resolve({ status: Number(status.split(' ')[1]), headers, body: body.join('\r\n\r\n') });
     });
   });
-}
-
-// The policy the README promises a host may send, as the README states it.
-function promisedPolicy() {
-  const readme = fs.readFileSync(path.join(top, 'README.md'), 'utf8').replace(/\s+/g, ' ');
-  const promised = readme.match(/Content-Security-Policy a careful host may send, `([^`]+)`/);
-  assert.ok(promised, 'README.md states the policy');
-  return promised[1];
 }
 
 const served = [

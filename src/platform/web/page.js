@@ -1,12 +1,20 @@
 // The page around the program, run before its runtime starts: the canvas it draws in, the box
-// whose size the canvas follows, the console its standard output goes to, and what the page says
-// when the program ends.
+// whose size the canvas follows, the console its standard output goes to, the buttons that stand
+// for its keys, its module's loading, and what the page says when the program ends or cannot start.
 (function() {
   var canvas = document.getElementById('viewer');
   var box = document.getElementById('box');
   var pane = document.getElementById('console');
   var status = document.getElementById('status');
+  var module = 'cube-frame-viewer.wasm';
   var lastWarning = '';
+  var sizes;
+
+  function end(message) {
+    if (sizes) sizes.disconnect();
+    document.body.classList.add('ended');
+    status.textContent = message;
+  }
 
   Module['canvas'] = canvas;
   // Standard output, in the pane as on the console beside a Windows program, and in the browser's
@@ -22,23 +30,62 @@
   Module['onRuntimeInitialized'] = function() {
     status.textContent = '';
   };
+  // The box hidden, its size no longer reaches the ended program.
   Module['onExit'] = function(code) {
-    document.body.classList.add('ended');
-    status.textContent = 'cube-frame-viewer ended with status ' + code +
-        (code != 0 && lastWarning ? ': ' + lastWarning : '.') + ' Reload the page to start it again.';
+    end('cube-frame-viewer ended with status ' + code +
+        (code != 0 && lastWarning ? ': ' + lastWarning : '.') + ' Reload the page to start it again.');
+  };
+  Module['onAbort'] = function(what) {
+    end('cube-frame-viewer stopped: ' + what + '. Reload the page to start it again.');
+  };
+
+  // The module, compiled as it arrives; from a host that sends it with another type than
+  // application/wasm, compiled from its bytes once they are all there. A module that cannot be
+  // had, or compiled, ends the page in words, never in "Loading…" for ever.
+  Module['instantiateWasm'] = function(imports, receive) {
+    fetch(module, {credentials: 'same-origin'}).then(function(response) {
+      if (!response.ok) throw new Error('the host answered ' + response.status);
+      var bytes = response.clone();
+      return WebAssembly.instantiateStreaming(response, imports).catch(function(reason) {
+        if (!(reason instanceof TypeError)) throw reason;
+        console.warn(module + ' compiled from its bytes (' + reason.message + ')');
+        return bytes.arrayBuffer().then(function(code) {
+          return WebAssembly.instantiate(code, imports);
+        });
+      });
+    }).then(function(result) {
+      receive(result.instance, result.module);
+    }, function(reason) {
+      console.warn(module + ': ' + reason);
+      end(location.protocol == 'file:'
+          ? 'The viewer cannot start from a folder: browsers let a page opened as a file load ' +
+            'no program. Serve the folder over http and open it from there, for example with ' +
+            'scripts/web.sh serve in the viewer\'s sources, or put its files on any static host.'
+          : 'The viewer could not load its program, ' + module + ' (' + reason + '). ' +
+            'Reload the page to try again.');
+    });
+    return {};
   };
 
   // A right-button drag turns nothing, as in the window, and opens no menu over the canvas.
   canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
 
+  // For a device without a keyboard: the program's two keys, as buttons.
+  document.getElementById('lighting').addEventListener('click', function() { Module['typeKey'](13); });
+  document.getElementById('end').addEventListener('click', function() { Module['typeKey'](27); });
+
+  // The keys are the program's at once, as in a new window.
+  canvas.focus({preventScroll: true});
+
   // The canvas has as many pixels as the box it fills has CSS pixels, so one pixel of drag is one
   // degree whatever the screen's density; the toolkit hears of each new size.
-  new ResizeObserver(function(entries) {
+  sizes = new ResizeObserver(function(entries) {
     var size = entries[0].contentRect;
     var width = Math.round(size.width);
     var height = Math.round(size.height);
     if (width != canvas.width || height != canvas.height) {
       Module['setCanvasSize'](width, height);
     }
-  }).observe(box);
+  });
+  sizes.observe(box);
 })();

@@ -5,40 +5,20 @@ mergeInto(LibraryManager.library, {
   $webToolkit__postset: 'webToolkit.mend();',
   $webToolkit: {
     windowStatusFunc: 0,
+    // The pointer (mouse, finger or pen) whose press the program has, until its release.
+    pointer: null,
 
     mend: function() {
-      // 3.1.6 hands the motion callback the pointer's previous position, so every drag lost its
-      // last step: the current one it is.
-      GLUT.onMousemove = function(event) {
-        var lastX = Browser.mouseX;
-        var lastY = Browser.mouseY;
-        Browser.calculateMouseEvent(event);
-        if (Browser.mouseX == lastX && Browser.mouseY == lastY) return;
-        var moved = GLUT.buttons == 0 ? event.target == Module['canvas'] && GLUT.passiveMotionFunc
-                                      : GLUT.motionFunc;
-        if (moved) {
-          event.preventDefault();
-          GLUT.saveModifiers(event);
-          {{{ makeDynCall('vii', 'moved') }}}(Browser.mouseX, Browser.mouseY);
-        }
-      };
-
-      // 3.1.6 calls the program from the page's events straight, so the exit that Escape asks for
-      // escaped from them as an error, and an event after the end would still run the program:
-      // they run as the runtime's own callbacks, which take the exit and do nothing after it.
-      ['onKeydown', 'onKeyup', 'onMousemove', 'onMouseButtonDown', 'onMouseButtonUp',
-       'onMouseWheel', 'touchHandler'].forEach(function(name) {
-        var handler = GLUT[name];
-        GLUT[name] = function(event) {
-          callUserCallback(function() { handler(event); });
-        };
-      });
-
       // 3.1.6 has the program's reshape follow a resized canvas but draws nothing after it.
       Browser.resizeListeners.push(function() { _glutPostRedisplay(); });
 
-      // The page hidden (another tab in front, the browser minimised) is the window hidden.
+      // The page hidden (another tab in front, the browser minimised) is the window hidden; the
+      // release of a button held then never comes, so the pointer is the program's no more.
       var onVisibilityChange = function() {
+        if (document.hidden) {
+          webToolkit.pointer = null;
+          GLUT.buttons = 0;
+        }
         if (webToolkit.windowStatusFunc) {
           callUserCallback(function() {
             {{{ makeDynCall('vi', 'webToolkit.windowStatusFunc') }}}(
@@ -50,7 +30,149 @@ mergeInto(LibraryManager.library, {
       __ATEXIT__.push(function() {
         document.removeEventListener('visibilitychange', onVisibilityChange);
       });
+
+      // The page's stand-in for a key, for a device without a keyboard.
+      Module['typeKey'] = function(key) {
+        callUserCallback(function() {
+          if (GLUT.keyboardFunc) {
+            {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(key, Browser.mouseX, Browser.mouseY);
+          }
+          if (GLUT.keyboardUpFunc) {
+            {{{ makeDynCall('viii', 'GLUT.keyboardUpFunc') }}}(key, Browser.mouseX, Browser.mouseY);
+          }
+        });
+      };
     },
+
+    // 3.1.6 listens on the whole window: it took presses that began on the page around the canvas
+    // (the box's resize grip, the text), cancelled Tab, so that the focus could never leave the
+    // page, and Enter on a link, and it knew touch only where the browser has a touch API, where it
+    // could not stop the page from scrolling. The canvas alone is the window here: pointer events
+    // for mouse, touch and pen alike, and keys while it has the focus.
+    listen: function() {
+      var canvas = Module['canvas'];
+      [['keydown', GLUT.onKeydown], ['keyup', GLUT.onKeyup], ['mousemove', GLUT.onMousemove],
+       ['mousedown', GLUT.onMouseButtonDown], ['mouseup', GLUT.onMouseButtonUp],
+       ['mousewheel', GLUT.onMouseWheel], ['DOMMouseScroll', GLUT.onMouseWheel],
+       ['touchmove', GLUT.touchHandler], ['touchstart', GLUT.touchHandler],
+       ['touchend', GLUT.touchHandler]].forEach(function(own) {
+        window.removeEventListener(own[0], own[1], true);
+      });
+      // Each runs as the runtime's own callback, which takes the exit that Escape asks for and
+      // does nothing once the program has ended.
+      var handlers = {
+        pointerdown: webToolkit.onPointerDown,
+        pointermove: webToolkit.onPointerMove,
+        pointerup: webToolkit.onPointerUp,
+        pointercancel: webToolkit.onPointerCancel,
+        keydown: function(event) { webToolkit.onKey(event, GLUT.keyboardFunc, GLUT.specialFunc); },
+        keyup: function(event) { webToolkit.onKey(event, GLUT.keyboardUpFunc, GLUT.specialUpFunc); },
+        wheel: GLUT.onMouseWheel,
+      };
+      var listeners = Object.keys(handlers).map(function(type) {
+        var listener = function(event) {
+          callUserCallback(function() { handlers[type](event); });
+        };
+        canvas.addEventListener(type, listener, {passive: false});
+        return [type, listener];
+      });
+      __ATEXIT__.push(function() {
+        listeners.forEach(function(typed) { canvas.removeEventListener(typed[0], typed[1]); });
+      });
+    },
+
+    // The program's mouse callback, for a button going down (0) or up (1) where the event is.
+    button: function(event, button, state) {
+      Browser.calculateMouseEvent(event);
+      GLUT.buttons = state == 0 ? GLUT.buttons | (1 << button) : GLUT.buttons & ~(1 << button);
+      if (GLUT.mouseFunc) {
+        GLUT.saveModifiers(event);
+        {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, Browser.mouseX, Browser.mouseY);
+      }
+    },
+
+    // A press on the canvas is the program's until its release, wherever the pointer goes then,
+    // as the X server grabs the pointer for the window that was pressed. One pointer at a time:
+    // a second finger while one drags turns nothing. The same pointer pressing again has lost
+    // its release (the page was hidden, say) and starts afresh.
+    onPointerDown: function(event) {
+      event.preventDefault();
+      if (!event.isPrimary || (webToolkit.pointer !== null && webToolkit.pointer !== event.pointerId)) {
+        return;
+      }
+      var canvas = Module['canvas'];
+      webToolkit.pointer = event.pointerId;
+      canvas.setPointerCapture(event.pointerId);
+      canvas.focus({preventScroll: true});
+      webToolkit.button(event, event.button, 0 /* GLUT_DOWN */);
+    },
+
+    onPointerMove: function(event) {
+      var pressed = event.pointerId === webToolkit.pointer;
+      if (!pressed && (webToolkit.pointer !== null || !event.isPrimary)) return;
+      // 3.1.6 handed the motion callback the pointer's previous position, so every drag lost its
+      // last step: the current one it is.
+      var lastX = Browser.mouseX;
+      var lastY = Browser.mouseY;
+      Browser.calculateMouseEvent(event);
+      var moved = pressed ? GLUT.motionFunc : GLUT.passiveMotionFunc;
+      if (moved && (Browser.mouseX != lastX || Browser.mouseY != lastY)) {
+        event.preventDefault();
+        GLUT.saveModifiers(event);
+        {{{ makeDynCall('vii', 'moved') }}}(Browser.mouseX, Browser.mouseY);
+      }
+      // Another button pressed or released while one is held comes as a move that names it.
+      if (pressed && event.button >= 0) {
+        var held = event.buttons & [1, 4, 2, 8, 16][event.button];
+        webToolkit.button(event, event.button, held ? 0 /* GLUT_DOWN */ : 1 /* GLUT_UP */);
+      }
+    },
+
+    onPointerUp: function(event) {
+      if (event.pointerId !== webToolkit.pointer) return;
+      event.preventDefault();
+      webToolkit.pointer = null;
+      webToolkit.button(event, event.button, 1 /* GLUT_UP */);
+    },
+
+    // The browser took the pointer over (the touch became a gesture of its own): its buttons are
+    // released where it last was.
+    onPointerCancel: function(event) {
+      if (event.pointerId !== webToolkit.pointer) return;
+      webToolkit.pointer = null;
+      for (var button = 0; GLUT.buttons; button++) {
+        if (GLUT.buttons & (1 << button)) {
+          GLUT.buttons &= ~(1 << button);
+          if (GLUT.mouseFunc) {
+            {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, 1, Browser.mouseX, Browser.mouseY);
+          }
+        }
+      }
+    },
+
+    // A key as 3.1.6 maps it, to the program's callback for it if it has one; that key's default
+    // is then cancelled, but for Tab, which moves the focus on, as everywhere on a page. Keys with
+    // Ctrl, Alt or Meta map to nothing and stay the browser's.
+    onKey: function(event, plainFunc, specialFunc) {
+      var key = GLUT.getSpecialKey(event['keyCode']);
+      var func = specialFunc;
+      if (key === null) {
+        key = GLUT.getASCIIKey(event);
+        func = plainFunc;
+      }
+      if (key === null || !func) return;
+      if (key != 9 /* Tab */) event.preventDefault();
+      GLUT.saveModifiers(event);
+      {{{ makeDynCall('viii', 'func') }}}(key, Browser.mouseX, Browser.mouseY);
+    },
+  },
+
+  $glutInitWindowListeners: LibraryManager.library.glutInit,
+  $glutInitWindowListeners__deps: LibraryManager.library.glutInit__deps,
+  glutInit__deps: ['$glutInitWindowListeners', '$webToolkit'],
+  glutInit: function(argcp, argv) {
+    glutInitWindowListeners(argcp, argv);
+    webToolkit.listen();
   },
 
   glutWindowStatusFunc__deps: ['$webToolkit'],
@@ -72,6 +194,14 @@ mergeInto(LibraryManager.library, {
       err('WebGL is not available in this browser, so the viewer has no window to draw in.');
       _emscripten_force_exit(1);
     }
+    // The emulation gives the colour attribute of each fixed-function shader a default value.
+    // Where the shader compiler has dropped that attribute, as Mesa's does from the lit shader,
+    // its location is -1, which WebGL refuses with INVALID_VALUE, and the program's next frame
+    // would report that error as its own. A default for an attribute the shader lacks is nothing.
+    var setAttribute = GLctx.vertexAttrib4fv;
+    GLctx.vertexAttrib4fv = function(index, value) {
+      if (index >= 0) setAttribute.call(GLctx, index, value);
+    };
     return window;
   },
 

@@ -1,0 +1,118 @@
+// The browser engines the web suite runs in, and every way in which their drivers or the engines
+// themselves differ as the cases meet them: said here and nowhere else. Each browser reaches
+// nothing but 127.0.0.1.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+
+// An X server of the browser's own, for an engine that draws WebGL only on one.
+export async function startXvfb() {
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  let said = '';
+  for await (const data of server.stdio[3]) {
+    said += data;
+    if (said.includes('\n')) break;
+  }
+  const display = `:${said.trim()}`;
+  return {
+    display,
+    async close() {
+      server.kill();
+      await once(server, 'exit');
+    },
+  };
+}
+
+// Name lookups fail but for the loopback address: no update, sync or lookup elsewhere.
+const chromiumArgs = [
+  '--no-sandbox', '--disable-gpu', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+  '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--disable-default-apps',
+  '--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1',
+];
+
+// Every connection but to loopback goes to a proxy that is not there, and Firefox may not fall
+// back from it to a direct one; names resolve to loopback; the settings service is asked for at
+// a dead address (honoured only with MOZ_REMOTE_SETTINGS_DEVTOOLS in its environment).
+const firefoxPrefs = {
+  'network.proxy.type': 1,
+  'network.proxy.http': '127.0.0.1',
+  'network.proxy.http_port': 9,
+  'network.proxy.ssl': '127.0.0.1',
+  'network.proxy.ssl_port': 9,
+  'network.proxy.socks': '127.0.0.1',
+  'network.proxy.socks_port': 9,
+  'network.proxy.failover_direct': false,
+  'network.dns.native-is-localhost': true,
+  'network.dns.disableIPv6': true,
+  'network.connectivity-service.enabled': false,
+  'network.captive-portal-service.enabled': false,
+  'services.settings.server': 'http://127.0.0.1:9/',
+  'app.update.disabledForTesting': true,
+  'browser.safebrowsing.update.enabled': false,
+  'datareporting.policy.dataSubmissionEnabled': false,
+  'toolkit.telemetry.enabled': false,
+  // A page opened from a file has no origin, as in a user's own profile.
+  'security.fileuri.strict_origin_policy': true,
+};
+
+// The browser's own keys, which the page must leave to it: reload, the address bar, close the tab,
+// full screen, back in the history.
+const browserKeys = [['F5'], ['Control', 'r'], ['Control', 'l'], ['F6'], ['Control', 'w'], ['F11'],
+  ['Alt', 'ArrowLeft']];
+
+export const engines = {
+  chromium: {
+    name: 'Chromium',
+    // Headless, WebGL through SwiftShader: no X server.
+    needsX: false,
+    launch: ({ webgl }) => ({
+      browser: 'chrome',
+      executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+      headless: true,
+      args: [...chromiumArgs, ...(webgl ? [] : ['--disable-webgl'])],
+    }),
+    // The DevTools protocol reports the time the page's scripts ran; elsewhere the cases count
+    // what the page asks the browser for (frames, timers) instead.
+    measuresScriptTime: true,
+    // A touch screen is emulated with the touch API a page may test for, and without it.
+    touchApis: [true, false],
+    // The driver reads the engine's accessibility tree, where an element of role img is an image;
+    // elsewhere the cases read the attributes that the engine's tree is made from.
+    accessibilityTree: true,
+    // The driver takes a screenshot at one pixel a CSS pixel at any density; elsewhere at the
+    // screen's own pixels, which the driver averages down.
+    screenshotsAtCssPixels: true,
+    // What the browser itself reports as an error on the page, not a script of the page's.
+    ownErrors: null,
+    browserKeys,
+  },
+  firefox: {
+    name: 'Firefox',
+    // Headless, but WebGL (Mesa's llvmpipe) comes up only on an X server.
+    needsX: true,
+    launch: ({ webgl, display }) => ({
+      browser: 'firefox',
+      executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
+      headless: true,
+      env: { ...process.env, DISPLAY: display, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1' },
+      extraPrefsFirefox: { ...firefoxPrefs, ...(webgl ? {} : { 'webgl.disabled': true }) },
+    }),
+    measuresScriptTime: false,
+    // WebDriver BiDi sends touch, but the page has no touch API (a desktop's Firefox has none).
+    touchApis: [false],
+    accessibilityTree: false,
+    screenshotsAtCssPixels: false,
+    // A fetch from a page opened as a file is refused, and said as an error.
+    ownErrors: /^Cross-Origin Request Blocked/,
+    browserKeys,
+  },
+};
+
+export function selected() {
+  const names = (process.env.WEB_ENGINES ?? Object.keys(engines).join(' ')).split(/[ ,]+/);
+  return names.filter(Boolean).map((name) => {
+    if (!engines[name]) throw new Error(`WEB_ENGINES: no engine ${name}`);
+    return { key: name, ...engines[name] };
+  });
+}
