@@ -36,10 +36,12 @@ after(async () => {
   fs.rmSync(folder, { recursive: true, force: true });
 });
 
-// The request as written, sent over a socket: no client library normalises the path first.
+// The request as written, sent over a socket: no client library normalises the path first. A
+// server that answers nothing within a few seconds gives no status.
 function request(target, method = 'GET', port = new URL(server.url).port) {
   return new Promise((resolve, reject) => {
     const socket = net.connect(Number(port), '127.0.0.1');
+    socket.setTimeout(5000, () => socket.destroy());
     let answer = '';
     socket.on('connect', () => socket.write(`${method} ${target} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`));
     socket.on('data', (data) => { answer += data; });
