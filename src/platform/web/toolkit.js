@@ -183,13 +183,14 @@ mergeInto(LibraryManager.library, {
 
   // 3.1.6 leaves the page's title alone: it takes the window's, as a window manager shows it.
   // Without WebGL there is no window, and the toolkit ends the program as it does natively when it
-  // cannot open one.
+  // cannot open one. WebKit without WebGL has no WebGLRenderingContext at all, which 3.1.6's
+  // workaround for Safari's contexts names unguarded: the program would stop on that error.
   $glutCreateWindowUntitled: LibraryManager.library.glutCreateWindow,
   $glutCreateWindowUntitled__deps: LibraryManager.library.glutCreateWindow__deps,
   glutCreateWindow__deps: ['$glutCreateWindowUntitled', '$webToolkit', 'emscripten_force_exit'],
   glutCreateWindow: function(title) {
     document.title = UTF8ToString(title);
-    var window = glutCreateWindowUntitled(title);
+    var window = typeof WebGLRenderingContext == 'undefined' ? 0 : glutCreateWindowUntitled(title);
     if (!window) {
       err('WebGL is not available in this browser, so the viewer has no window to draw in.');
       _emscripten_force_exit(1);
