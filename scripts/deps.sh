@@ -13,7 +13,7 @@ declare -A wanted=(
   [clang]="clang"
   [windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 zip"
   [package]="dpkg-dev lintian"
-  [web]="emscripten chromium firefox-esr"
+  [web]="emscripten chromium firefox-esr webkit2gtk-driver"
 )
 # The same needs in words, for a system whose packages have other names.
 declare -A needed=(
@@ -23,7 +23,7 @@ declare -A needed=(
   [clang]="Clang"
   [windows]="mingw-w64, Wine, zip and apt's source packages"
   [package]="dpkg-dev and lintian"
-  [web]="emscripten, Chromium, Firefox and npm"
+  [web]="emscripten, Chromium, Firefox, WebKitGTK's WebDriver and npm"
 )
 
 groups=(run)
@@ -33,7 +33,7 @@ for need in "$@"; do
 done
 
 # The web suite's driver, from the npm registry as its lock file pins it, without the browser its
-# installer would otherwise download: the tests use Debian's Chromium and Firefox.
+# installer would otherwise download: the tests use Debian's Chromium, Firefox and WebKitGTK.
 web_driver() {
   [[ " ${groups[*]} " == *" web "* ]] || return 0
   local dir

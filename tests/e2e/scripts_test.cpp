@@ -176,13 +176,14 @@ TEST_P(MissingPackages, AreNamedWithTheCommandToRunAsRoot)
 
 INSTANTIATE_TEST_SUITE_P(
     Groups, MissingPackages,
-    ::testing::Values(Group{"run", {"cmake", "make", "libglu1-mesa-dev", "libgl1-mesa-dri"}, "xvfb"},
-                      Group{"test", {"xvfb", "openbox", "libxdamage-dev", "valgrind"}, "lintian"},
-                      Group{"lint", {"clang-format", "clang-tidy", "cppcheck"}, "xvfb"},
-                      Group{"clang", {"clang"}, "xvfb"},
-                      Group{"windows", {"g++-mingw-w64-x86-64-posix", "wine", "zip"}, "lintian"},
-                      Group{"package", {"dpkg-dev", "lintian"}, "wine"},
-                      Group{"web", {"emscripten", "chromium", "firefox-esr"}, "wine"}),
+    ::testing::Values(
+        Group{"run", {"cmake", "make", "libglu1-mesa-dev", "libgl1-mesa-dri"}, "xvfb"},
+        Group{"test", {"xvfb", "openbox", "libxdamage-dev", "valgrind"}, "lintian"},
+        Group{"lint", {"clang-format", "clang-tidy", "cppcheck"}, "xvfb"},
+        Group{"clang", {"clang"}, "xvfb"},
+        Group{"windows", {"g++-mingw-w64-x86-64-posix", "wine", "zip"}, "lintian"},
+        Group{"package", {"dpkg-dev", "lintian"}, "wine"},
+        Group{"web", {"emscripten", "chromium", "firefox-esr", "webkit2gtk-driver"}, "wine"}),
     [](const ::testing::TestParamInfo<Group>& tested) { return std::string(tested.param.name); });
 
 // Debian's Node.js comes without npm, which the web suite's driver is installed with: it is then

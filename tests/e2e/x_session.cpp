@@ -529,12 +529,13 @@ bool XSession::waitUntilReadyUnderManager(Window w, Clock::duration timeout)
         return focused == w;
     };
     return waitUntil(
-        [&] {
-            return frame(w) != w &&
-                   firstItem(dpy_, DefaultRootWindow(dpy_), "_NET_ACTIVE_WINDOW", XA_WINDOW) == w &&
-                   holdsFocus();
-        },
-        timeout) &&
+               [&] {
+                   return frame(w) != w &&
+                          firstItem(dpy_, DefaultRootWindow(dpy_), "_NET_ACTIVE_WINDOW",
+                                    XA_WINDOW) == w &&
+                          holdsFocus();
+               },
+               timeout) &&
            waitUntilShown(w, true, timeout);
 }
 

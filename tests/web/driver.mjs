@@ -8,6 +8,7 @@ import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
 import { startXvfb } from './engines.mjs';
+import { launchWebDriver } from './webdriver.mjs';
 
 export const site = process.env.WEB_SITE;
 export const referenceDir = process.env.WEB_REFERENCE;
@@ -16,7 +17,10 @@ export const referenceDir = process.env.WEB_REFERENCE;
 export async function launch(engine, { webgl = true } = {}) {
   const x = engine.needsX ? await startXvfb() : null;
   try {
-    const browser = await puppeteer.launch(engine.launch({ webgl, display: x?.display }));
+    const options = engine.launch({ webgl, display: x?.display });
+    const browser = engine.webDriver
+      ? await launchWebDriver(engine, options, x?.display)
+      : await puppeteer.launch(options);
     const close = browser.close.bind(browser);
     browser.close = async () => {
       await close();
@@ -158,6 +162,7 @@ export class Viewer {
     const page = await browser.newPage();
     await page.setViewport({ width: 900, height, deviceScaleFactor: scale, hasTouch: touch });
     const viewer = new Viewer(engine, page, scale);
+    Viewer.opened.add(viewer);
     await page.evaluateOnNewDocument(instrument);
     viewer.response = await page.goto(url);
     viewer.origin = await viewer.canvasBox();
@@ -320,7 +325,15 @@ export class Viewer {
   }
 
   close() {
+    Viewer.opened.delete(this);
     return this.page.close();
+  }
+
+  // The pages a case left open, as one that failed does.
+  static opened = new Set();
+
+  static closeAll() {
+    return Promise.all([...Viewer.opened].map((viewer) => viewer.close()));
   }
 }
 

@@ -85,6 +85,14 @@ export const engines = {
     screenshotsAtCssPixels: true,
     // What the browser itself reports as an error on the page, not a script of the page's.
     ownErrors: null,
+    // The driver runs a script before the page's own, and so sees the page's load: the console
+    // then, the policy's refusals, the response's headers and every request. Elsewhere the cases
+    // look from after the load, and check that the policy is in force in the page instead.
+    seesLoad: true,
+    // Screens of a density other than 1 can be emulated.
+    densities: true,
+    // Another page in front hides this one.
+    hidesBehindAnother: true,
     browserKeys,
   },
   firefox: {
@@ -105,6 +113,38 @@ export const engines = {
     screenshotsAtCssPixels: false,
     // A fetch from a page opened as a file is refused, and said as an error.
     ownErrors: /^Cross-Origin Request Blocked/,
+    seesLoad: true,
+    densities: true,
+    hidesBehindAnother: true,
+    browserKeys,
+  },
+  webkit: {
+    name: 'WebKit',
+    // WebKitGTK's MiniBrowser has no headless mode: it runs on an X server, through
+    // WebKitWebDriver, which speaks W3C WebDriver only (webdriver.mjs).
+    needsX: true,
+    webDriver: true,
+    launch: ({ webgl }) => ({
+      driver: process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver',
+      capabilities: {
+        browserName: 'MiniBrowser',
+        'webkitgtk:browserOptions': {
+          binary: process.env.MINIBROWSER ?? '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser',
+          args: ['--automation', ...(webgl ? [] : ['--enable-webgl=false'])],
+        },
+      },
+    }),
+    measuresScriptTime: false,
+    // WebDriver's actions send no touch to this engine.
+    touchApis: [],
+    accessibilityTree: false,
+    screenshotsAtCssPixels: false,
+    ownErrors: null,
+    seesLoad: false,
+    // The screen's density is the X server's; WebDriver sets none.
+    densities: false,
+    // A page is a window of its own, and a window in front of another leaves it visible.
+    hidesBehindAnother: false,
     browserKeys,
   },
 };

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, afterEach, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { pathToFileURL } from 'node:url';
 
@@ -36,6 +36,8 @@ for (const engine of selected()) {
       server = await serve(site);
       browser = await launch(engine);
     });
+
+    afterEach(() => Viewer.closeAll());
 
     after(async () => {
       await browser?.close();
@@ -79,8 +81,10 @@ for (const engine of selected()) {
       assert.equal(await viewer.focused(), 'viewer', 'the keys are not the viewer\'s');
       assert.equal(await viewer.page.$eval('#box', (box) => getComputedStyle(box).outlineWidth), '2px',
         'the focus is not shown');
-      assert.ok(viewer.messages.some((m) => m.type === 'warn' || m.type === 'warning'),
-        "emscripten's warnings went somewhere");
+      if (engine.seesLoad) {
+        assert.ok(viewer.messages.some((m) => m.type === 'warn' || m.type === 'warning'),
+          "emscripten's warnings went somewhere");
+      }
       assert.deepEqual(viewer.errors, []);
       await viewer.close();
     });
@@ -98,10 +102,12 @@ for (const engine of selected()) {
         path: [[100, 100], [130, 100]], frame: 'right30' },
       { what: 'a drag of 20 px down turns 20 degrees about the horizontal axis',
         path: [[100, 100], [100, 120]], frame: 'down20' },
-      { what: 'a drag that leaves the canvas goes on turning until the release',
+      { what: 'a drag that leaves the canvas goes on turning with the pointer outside it',
+        path: [[230, 100], [260, 100]], frame: 'right30' },
+      { what: 'a drag that leaves the canvas and comes back in elsewhere turns by where the pointer is',
         path: [[200, 100], [320, 100], [320, 300], [230, 100]], frame: 'right30' },
-      { what: 'a drag released outside the canvas turns as far as the pointer went',
-        path: [[200, 200], [200, 330], [200, 220]], frame: 'down20' },
+      { what: 'a drag down past the canvas\'s bottom edge turns with the pointer outside it',
+        path: [[100, 240], [100, 260]], frame: 'down20' },
     ];
     for (const drag of drags) {
       test(drag.what, async () => {
@@ -110,7 +116,10 @@ for (const engine of selected()) {
         for (let i = 1; i < drag.path.length; i += 1) {
           await viewer.moveInSteps(...drag.path[i - 1], ...drag.path[i]);
         }
+        // Drawn as the pointer moves, before the release, wherever the pointer is then.
+        await expectPicture(viewer, reference(drag.frame), `${drag.frame} before the release`);
         await viewer.release(...drag.path.at(-1));
+        await roundTripThroughEnter(viewer);
         await expectPicture(viewer, reference(drag.frame), drag.frame);
         await viewer.close();
       });
@@ -189,6 +198,12 @@ for (const engine of selected()) {
       assert.equal(await viewer.focused(), 'viewer');
       await viewer.key('Enter');
       await expectPicture(viewer, viewer.first, 'Enter on the canvas again');
+      // Away again; a press on the canvas gives it the keys back, as a click on a window does.
+      await viewer.key('Tab');
+      await viewer.press(100, 100);
+      await viewer.release(100, 100);
+      assert.equal(await viewer.focused(), 'viewer');
+      await roundTripThroughEnter(viewer);
       for (const chord of engine.browserKeys) {
         for (const key of chord) await viewer.page.keyboard.down(key);
         for (const key of [...chord].reverse()) await viewer.page.keyboard.up(key);
@@ -261,11 +276,14 @@ for (const engine of selected()) {
       const scriptTime = async () => (await cdp.send('Performance.getMetrics')).metrics
         .find((m) => m.name === 'ScriptDuration').value;
       const frames = await viewer.framesAsked();
+      // What one look costs: a driver may set a timer in the page for each script it runs.
       const timers = await viewer.timersAsked();
+      const look = await viewer.timersAsked() - timers;
       const script = cdp ? await scriptTime() : 0;
       await sleep(2000);
       assert.equal(await viewer.framesAsked(), frames, 'frames asked for with no input');
-      assert.equal(await viewer.timersAsked(), timers, 'timers set with no input');
+      // Three looks since the count was taken, and nothing else.
+      assert.equal(await viewer.timersAsked() - timers, 3 * look, `timers set with no input (a look costs ${look})`);
       if (cdp) {
         assert.ok(await scriptTime() - script < 0.001, 'script run with no input');
       }
@@ -274,9 +292,20 @@ for (const engine of selected()) {
 
     test('served with the promised policy, it draws and nothing is refused or fetched from elsewhere', async () => {
       const viewer = await started();
-      assert.equal(viewer.response.headers()['content-security-policy'], promisedPolicy());
+      if (engine.seesLoad) {
+        assert.equal(viewer.response.headers()['content-security-policy'], promisedPolicy());
+      }
       await roundTripThroughEnter(viewer);
       assert.deepEqual(await viewer.page.evaluate(() => window.refused), []);
+      // In force, where the driver's own scripts are held to it: the page may compile its module,
+      // and may not run a string as a script.
+      assert.match(engine.seesLoad ? 'EvalError' : await viewer.page.evaluate(() => {
+        try {
+          return String(eval('"a string run as a script"'));
+        } catch (error) {
+          return error.name;
+        }
+      }), /^EvalError$/);
       const elsewhere = viewer.requests.filter((url) => !url.startsWith(server.url));
       assert.deepEqual(elsewhere, []);
       assert.ok(server.requests.includes('/cube-frame-viewer.wasm'));
@@ -301,7 +330,7 @@ for (const engine of selected()) {
 
     // Hidden mid-drag, the page never sees the button's release: the drag must end anyway, or a
     // later drag with another button would turn the model from where the lost one stopped.
-    test('hiding the page mid-drag ends the drag', async () => {
+    test('hiding the page mid-drag ends the drag', { skip: !engine.hidesBehindAnother }, async () => {
       const viewer = await started();
       await viewer.press(60, 200);
       await viewer.moveInSteps(60, 200, 105, 200);
@@ -336,7 +365,7 @@ for (const engine of selected()) {
       { what: 'wider and taller', by: [150, 50], size: [400, 300], frame: 'both400x300' },
       { what: 'wider at twice the density', by: [250, 0], size: [500, 250], frame: 'wide500x250', scale: 2 },
     ];
-    for (const resize of resizes) {
+    for (const resize of resizes.filter((r) => engine.densities || !r.scale)) {
       test(`the box made ${resize.what} by its grip and back: the proportions kept, one canvas pixel a CSS pixel`, async () => {
         const viewer = await started({ scale: resize.scale ?? 1 });
         const dragGrip = async ([dx, dy]) => {
@@ -358,7 +387,7 @@ for (const engine of selected()) {
       });
     }
 
-    test('one canvas pixel per CSS pixel at any screen density, so a pixel of drag is a degree', async () => {
+    test('one canvas pixel per CSS pixel at any screen density, so a pixel of drag is a degree', { skip: !engine.densities }, async () => {
       const viewer = await started({ scale: 2 });
       assert.deepEqual(await viewer.canvasSize(), [250, 250]);
       await viewer.drag(100, 100, 130, 100);
@@ -390,7 +419,9 @@ for (const engine of selected()) {
         const viewer = await Viewer.open(engine, bare, server.url);
         assert.match(await ended(viewer), /ended with status 1: WebGL is not available/);
         assert.equal(await viewer.page.$eval('#box', (box) => getComputedStyle(box).display), 'none');
+        await viewer.close();
       } finally {
+        await Viewer.closeAll();
         await bare.close();
       }
     });

@@ -1,0 +1,235 @@
+// For an engine whose driver speaks only W3C WebDriver (WebKitGTK's WebKitWebDriver): the part of
+// puppeteer's Browser and Page that the web suite uses, over selenium-webdriver. Input goes
+// through WebDriver's actions, which the browser turns into real events; a page is a session of
+// its own. What WebDriver cannot do (a script before the page's, headers, request and console
+// events) is made up after load where it can be and said in engines.mjs where it cannot.
+import { spawn } from 'node:child_process';
+import { once } from 'node:events';
+import net from 'node:net';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { Builder, Button, By, Key, Origin } from 'selenium-webdriver';
+
+const buttons = { left: Button.LEFT, middle: Button.MIDDLE, right: Button.RIGHT };
+const keys = {
+  Enter: Key.ENTER, Escape: Key.ESCAPE, Tab: Key.TAB, Shift: Key.SHIFT, Control: Key.CONTROL,
+  Alt: Key.ALT, Backspace: Key.BACK_SPACE, Delete: Key.DELETE, ArrowLeft: Key.ARROW_LEFT,
+  ArrowRight: Key.ARROW_RIGHT, ArrowUp: Key.ARROW_UP, ArrowDown: Key.ARROW_DOWN, Home: Key.HOME,
+  End: Key.END, F5: Key.F5, F6: Key.F6, F11: Key.F11,
+};
+const key = (name) => keys[name] ?? name;
+
+function freePort() {
+  return new Promise((resolve) => {
+    const probe = net.createServer().listen(0, '127.0.0.1', () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+// The console and uncaught errors, kept in the page once its own scripts have run.
+function listen() {
+  window.driverConsole = [];
+  for (const type of ['log', 'warn', 'error']) {
+    const own = console[type].bind(console);
+    console[type] = (...args) => {
+      window.driverConsole.push({ type, text: args.join(' '), error: false });
+      own(...args);
+    };
+  }
+  window.addEventListener('error', (event) => {
+    window.driverConsole.push({ type: 'error', text: event.message, error: true });
+  });
+  window.addEventListener('unhandledrejection', (event) => {
+    window.driverConsole.push({ type: 'error', text: String(event.reason), error: true });
+  });
+}
+
+class Mouse {
+  constructor(page) {
+    this.page = page;
+    this.at = { x: 0, y: 0 };
+  }
+
+  async move(x, y, { steps = 1 } = {}) {
+    const from = this.at;
+    for (let i = 1; i <= steps; i += 1) {
+      const to = { x: from.x + ((x - from.x) * i) / steps, y: from.y + ((y - from.y) * i) / steps };
+      await this.page.act((a) => a.move({ x: Math.round(to.x), y: Math.round(to.y), origin: Origin.VIEWPORT }));
+    }
+    this.at = { x, y };
+  }
+
+  down({ button = 'left' } = {}) {
+    return this.page.act((a) => a.press(buttons[button]));
+  }
+
+  up({ button = 'left' } = {}) {
+    return this.page.act((a) => a.release(buttons[button]));
+  }
+
+  // Lets go of every button and key the session holds, as WebDriver's release of actions does.
+  reset() {
+    return this.page.driver.actions().clear();
+  }
+}
+
+class Keyboard {
+  constructor(page) {
+    this.page = page;
+  }
+
+  down(name) {
+    return this.page.act((a) => a.keyDown(key(name)));
+  }
+
+  up(name) {
+    return this.page.act((a) => a.keyUp(key(name)));
+  }
+
+  press(name) {
+    return this.page.act((a) => a.keyDown(key(name)).keyUp(key(name)));
+  }
+}
+
+class Page {
+  constructor(driver, engine) {
+    this.driver = driver;
+    this.engine = engine;
+    this.listeners = { console: [], pageerror: [], request: [] };
+    this.mouse = new Mouse(this);
+    this.keyboard = new Keyboard(this);
+    this.address = '';
+  }
+
+  on(type, listener) {
+    this.listeners[type].push(listener);
+  }
+
+  async act(build) {
+    await build(this.driver.actions({ async: true })).perform();
+  }
+
+  async setViewport({ width, height }) {
+    // The window's own bars take some of its height: the page gets what is left.
+    await this.driver.manage().window().setRect({ width, height });
+  }
+
+  // Run once the page's own scripts have: this engine runs none before them.
+  async evaluateOnNewDocument(script) {
+    this.scripts = [...(this.scripts ?? []), script];
+  }
+
+  async goto(url) {
+    await this.driver.get(url);
+    this.address = url;
+    await this.driver.executeScript(`(${listen})();`);
+    for (const script of this.scripts ?? []) {
+      await this.driver.executeScript(`(${script})();`);
+    }
+    return null;
+  }
+
+  // Runs the function in the page, and hands what the page's console and errors said since the
+  // last look to the listeners: one script a look.
+  async evaluate(fn, ...args) {
+    const [result, said] = await this.driver.executeScript(
+      `return Promise.resolve((${fn}).apply(null, arguments))
+         .then((result) => [result, (window.driverConsole || []).splice(0)]);`, ...args);
+    for (const entry of said) {
+      if (entry.error) {
+        this.listeners.pageerror.forEach((l) => l({ message: entry.text }));
+      } else {
+        this.listeners.console.forEach((l) => l({ type: () => entry.type, text: () => entry.text }));
+      }
+    }
+    return result;
+  }
+
+  $eval(selector, fn, ...args) {
+    return this.evaluate(`(selector, ...rest) => (${fn})(document.querySelector(selector), ...rest)`,
+      selector, ...args);
+  }
+
+  async waitForFunction(fn, { timeout = 30000 } = {}) {
+    const deadline = Date.now() + timeout;
+    while (!(await this.evaluate(fn))) {
+      if (Date.now() > deadline) throw new Error(`waiting for ${fn} timed out`);
+      await sleep(50);
+    }
+  }
+
+  // Until the page is another than the one last gone to: the navigation may well be over before
+  // a first look.
+  async waitForNavigation({ timeout = 30000 } = {}) {
+    const from = this.address;
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      const now = await this.driver.getCurrentUrl();
+      if (now !== from) {
+        this.address = now;
+        return;
+      }
+      if (Date.now() > deadline) throw new Error('no navigation');
+      await sleep(50);
+    }
+  }
+
+  url() {
+    return this.address;
+  }
+
+  title() {
+    return this.driver.getTitle();
+  }
+
+  focus(selector) {
+    return this.$eval(selector, (element) => element.focus());
+  }
+
+  async click(selector) {
+    await (await this.driver.findElement(By.css(selector))).click();
+  }
+
+  // The viewport's picture, cut to the clip: element screenshots of a canvas come out black.
+  async screenshot({ clip }) {
+    const { PNG } = await import('pngjs');
+    const whole = PNG.sync.read(Buffer.from(await this.driver.takeScreenshot(), 'base64'));
+    const cut = new PNG({ width: Math.round(clip.width), height: Math.round(clip.height) });
+    PNG.bitblt(whole, cut, Math.round(clip.x), Math.round(clip.y), cut.width, cut.height, 0, 0);
+    return PNG.sync.write(cut);
+  }
+
+  async close() {
+    await this.driver.quit();
+  }
+}
+
+// The driver's server and, through it, one browser session a page.
+export async function launchWebDriver(engine, options, display) {
+  const port = await freePort();
+  const server = spawn(options.driver, [`--port=${port}`, '--host=127.0.0.1'],
+    { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+  const url = `http://127.0.0.1:${port}`;
+  const deadline = Date.now() + 20000;
+  for (;;) {
+    try {
+      if ((await fetch(`${url}/status`)).ok) break;
+    } catch {
+      // not listening yet
+    }
+    if (Date.now() > deadline) throw new Error(`${options.driver} did not start`);
+    await sleep(100);
+  }
+  return {
+    async newPage() {
+      const driver = await new Builder().usingServer(url).withCapabilities(options.capabilities).build();
+      return new Page(driver, engine);
+    },
+    async close() {
+      server.kill();
+      await once(server, 'exit');
+    },
+  };
+}
