@@ -140,6 +140,20 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
+    // The second button of a chord comes to the page as a move, not as a press of its own.
+    test('a left drag inside a right one turns only while the left button is down', async () => {
+      const viewer = await started();
+      await viewer.press(100, 100, 'right');
+      await viewer.page.mouse.down({ button: 'left' });
+      await viewer.moveInSteps(100, 100, 130, 100);
+      await viewer.page.mouse.up({ button: 'left' });
+      await viewer.moveInSteps(130, 100, 160, 100);
+      await viewer.release(160, 100, 'right');
+      await roundTripThroughEnter(viewer);
+      await expectPicture(viewer, reference('right30'), 'right30 inside a right drag');
+      await viewer.close();
+    });
+
     test('a burst of moves in one task draws one frame, at the exact pose', async () => {
       const viewer = await started();
       await viewer.press(100, 100);
@@ -399,6 +413,8 @@ for (const engine of selected()) {
       const viewer = await started();
       await viewer.key('Escape');
       assert.match(await ended(viewer), /^cube-frame-viewer ended with status 0\. Reload the page/);
+      assert.ok(!(await viewer.seen('#lighting')) && !(await viewer.seen('#end')),
+        'the buttons of an ended program are still offered');
       const messages = viewer.messages.length;
       await viewer.key('Enter');
       await viewer.drag(60, 200, 105, 200);
