@@ -37,7 +37,9 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const viewerServer = await serve(site);
 const bareServer = await serve(bare);
 try {
-  for (const engine of selected()) {
+  // Timed from navigation by a script that runs before the page's own, which WebKit's driver
+  // cannot run.
+  for (const engine of selected().filter((e) => e.seesLoad)) {
     const browser = await launch(engine);
     try {
       // One load of each first, so that neither pays for the browser's own start.
