@@ -4,7 +4,7 @@
 # on 127.0.0.1:8000 as a careful static host does; "test" checks that a second build from the
 # same sources elsewhere gives the same files byte for byte, draws the native viewer's frames under
 # Xvfb for comparison, checks the loopback server and runs the web suite against the page in
-# Debian's Chromium and Firefox (WEB_ENGINES names fewer).
+# Debian's Chromium, Firefox and WebKitGTK (WEB_ENGINES names fewer).
 # Usage: scripts/web.sh [serve|test]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -8,6 +8,7 @@ import { once } from 'node:events';
 import net from 'node:net';
 import { setTimeout as sleep } from 'node:timers/promises';
 
+import { PNG } from 'pngjs';
 import { Builder, Button, By, Key, Origin } from 'selenium-webdriver';
 
 const buttons = { left: Button.LEFT, middle: Button.MIDDLE, right: Button.RIGHT };
@@ -194,7 +195,6 @@ class Page {
 
   // The viewport's picture, cut to the clip: element screenshots of a canvas come out black.
   async screenshot({ clip }) {
-    const { PNG } = await import('pngjs');
     const whole = PNG.sync.read(Buffer.from(await this.driver.takeScreenshot(), 'base64'));
     const cut = new PNG({ width: Math.round(clip.width), height: Math.round(clip.height) });
     PNG.bitblt(whole, cut, Math.round(clip.x), Math.round(clip.y), cut.width, cut.height, 0, 0);

@@ -11,7 +11,7 @@
   var sizes;
 
   function end(message) {
-    if (sizes) sizes.disconnect();
+    sizes.disconnect();
     document.body.classList.add('ended');
     status.textContent = message;
   }
