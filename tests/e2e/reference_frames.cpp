@@ -72,6 +72,11 @@ int main(int argc, char** argv)
     const std::string dir = argv[2];
     XSession x;
     for (const Frame& frame : frames) {
+        // The viewer of the frame before may not have left the display yet.
+        if (!x.waitUntilNoWindow(viewerTitle, std::chrono::seconds(10))) {
+            std::fprintf(stderr, "the viewer before this one still has its window\n");
+            return 1;
+        }
         Process viewer({argv[1]}, std::string(std::getenv("DISPLAY")));
         const Window window = x.waitForWindow(viewerTitle, std::chrono::seconds(10));
         if (window == 0) {

@@ -148,6 +148,13 @@ bool ViewerFixture::start(const std::vector<std::string>& arguments,
 {
     const std::optional<std::string> display = displayName();
     session = std::make_unique<XSession>(display);
+    // A killed viewer's window goes only once the server has read that its connection closed.
+    // Under load the window of the case before can still be there, showing its last frame, and
+    // would be taken for this one's: the input sent to it would be lost.
+    if (!session->waitUntilNoWindow(viewerTitle, 10s)) {
+        ADD_FAILURE() << "a window titled \"" << viewerTitle << "\" is still there from before";
+        return false;
+    }
     Launch launch{target().command, display, environment, {}, closed};
     launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
     viewer = std::make_unique<Process>(launch);
@@ -211,6 +218,10 @@ void ViewerTest::SetUp()
 
 void ViewerTest::TearDown()
 {
+    // A set-up that failed before the start has said why; there is no viewer to look at.
+    if (!viewer) {
+        return;
+    }
     EXPECT_EQ(viewer->standardOutput(), "") << "the viewer wrote to standard output";
     EXPECT_EQ(viewer->standardError(), "") << "the viewer wrote to standard error";
 }

@@ -371,6 +371,11 @@ Window XSession::waitForWindow(const std::string& wanted, Clock::duration timeou
     }
 }
 
+bool XSession::waitUntilNoWindow(const std::string& unwanted, Clock::duration timeout)
+{
+    return waitUntil([&] { return waitForWindow(unwanted, 0s) == 0; }, timeout);
+}
+
 XWindowAttributes XSession::geometry(Window w)
 {
     XWindowAttributes a{};

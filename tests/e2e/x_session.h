@@ -135,6 +135,8 @@ public:
     // The mapped window with this title, once there is one, or 0 at the deadline (looked for at
     // least once). Under a window manager that is the client window inside the manager's frame.
     Window waitForWindow(const std::string& wanted, Clock::duration timeout);
+    // Waits until no mapped window has this title; says whether that came before the deadline.
+    bool waitUntilNoWindow(const std::string& unwanted, Clock::duration timeout);
     std::string title(Window w);
     // Position relative to the root window, and size.
     XWindowAttributes geometry(Window w);
