@@ -4,9 +4,12 @@
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
 
-// An X server of the browser's own, for an engine that draws WebGL only on one.
+// An X server of the browser's own, for an engine that draws WebGL only on one. It must not reset
+// when its last client leaves: a browser that connects while it does (WebKit starts one for each
+// page, as the one before quits) cannot open the display.
 export async function startXvfb() {
-  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+  const server = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp',
+    '-noreset'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   let said = '';
   for await (const data of server.stdio[3]) {

@@ -223,9 +223,20 @@ export async function launchWebDriver(engine, options, display) {
     await sleep(100);
   }
   return {
+    // The driver waits for ever on a browser that did not start: a session that is not there
+    // within a minute is an error, not a suite that never ends.
     async newPage() {
-      const driver = await new Builder().usingServer(url).withCapabilities(options.capabilities).build();
-      return new Page(driver, engine);
+      const session = new Builder().usingServer(url).withCapabilities(options.capabilities).build();
+      session.catch(() => {});
+      let timer;
+      const late = new Promise((_, reject) => {
+        timer = setTimeout(() => reject(new Error(`${options.driver} started no browser`)), 60000);
+      });
+      try {
+        return new Page(await Promise.race([session, late]), engine);
+      } finally {
+        clearTimeout(timer);
+      }
     },
     async close() {
       server.kill();
