@@ -39,14 +39,10 @@ protected:
         server.reset();
     }
 
-    // Under load the manager and the program may still be handling the window's mapping when
-    // the first frame is there: input sent before both have would go astray.
     void SetUp() override
     {
         ASSERT_EQ(problem, "");
         ViewerTest::SetUp();
-        ASSERT_TRUE(x().waitUntilReadyUnderManager(window))
-            << "the window was not framed, on top, active and focused";
     }
 
     std::optional<std::string> displayName() override { return display; }

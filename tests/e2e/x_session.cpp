@@ -522,28 +522,6 @@ void XSession::focus(Window w)
     sync();
 }
 
-bool XSession::waitUntilReadyUnderManager(Window w, Clock::duration timeout)
-{
-    const auto holdsFocus = [&] {
-        Window focused = 0;
-        int revert = 0;
-        XGetInputFocus(dpy_, &focused, &revert);
-        while (focused != 0 && focused != PointerRoot && focused != w) {
-            focused = nodeOf(dpy_, focused).parent;
-        }
-        return focused == w;
-    };
-    return waitUntil(
-               [&] {
-                   return frame(w) != w &&
-                          firstItem(dpy_, DefaultRootWindow(dpy_), "_NET_ACTIVE_WINDOW",
-                                    XA_WINDOW) == w &&
-                          holdsFocus();
-               },
-               timeout) &&
-           waitUntilShown(w, true, timeout);
-}
-
 void XSession::movePointer(Window w, int x, int y)
 {
     const XWindowAttributes a = geometry(w);

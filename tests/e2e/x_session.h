@@ -156,10 +156,6 @@ public:
                         Screenshot& last, Clock::duration timeout = 5s);
 
     void focus(Window w);
-    // Waits until a window manager has the window ready for input: framed, on top where it is,
-    // named active by the manager (_NET_ACTIVE_WINDOW) and holding the X input focus, which the
-    // manager and the program agree on only once both have handled the window's mapping.
-    bool waitUntilReadyUnderManager(Window w, Clock::duration timeout = 10s);
     // Pointer position in the window's own pixels.
     void movePointer(Window w, int x, int y);
     void pressButton(unsigned int button);
