@@ -98,6 +98,11 @@ void startup(benchmark::State& state, const std::vector<std::string>& command, c
     x.pollInterval = std::chrono::microseconds(500);
     const std::string testDisplay = std::getenv("DISPLAY");
     for (auto _ : state) {
+        // The window of the run before can outlast its process a little: it is not this run's.
+        if (!x.waitUntilNoWindow(title, 10s)) {
+            state.SkipWithError("the window of the run before stayed");
+            break;
+        }
         const auto start = Clock::now();
         Process process(command, testDisplay);
         const Window window = x.waitForWindow(title, 10s);
