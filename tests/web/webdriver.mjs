@@ -227,7 +227,7 @@ export async function launchWebDriver(engine, options, display) {
     // within a minute is an error, not a suite that never ends.
     async newPage() {
       const session = new Builder().usingServer(url).withCapabilities(options.capabilities).build();
-      session.catch(() => {});
+      session.catch(() => {}); // a failure after the minute, when no one waits for it any more
       let timer;
       const late = new Promise((_, reject) => {
         timer = setTimeout(() => reject(new Error(`${options.driver} started no browser`)), 60000);
