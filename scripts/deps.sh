@@ -3,7 +3,7 @@
 # itself as root, through sudo otherwise. Where neither can, it names the packages and the command
 # to run as root, and fails. Where there is no dpkg or apt, it installs nothing, says what the
 # build needs, and lets it go on: CMake names whatever is missing.
-# Usage: scripts/deps.sh run|test|lint|clang|windows|package|web ...
+# Usage: scripts/deps.sh run|test|lint|clang|windows|package|web|debian ...
 set -euo pipefail
 
 declare -A wanted=(
@@ -14,6 +14,7 @@ declare -A wanted=(
   [windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 zip"
   [package]="dpkg-dev lintian"
   [web]="emscripten chromium firefox-esr webkit2gtk-driver"
+  [debian]="mmdebstrap"
 )
 # The same needs in words, for a system whose packages have other names.
 declare -A needed=(
@@ -24,6 +25,7 @@ declare -A needed=(
   [windows]="mingw-w64, Wine, zip and apt's source packages"
   [package]="dpkg-dev and lintian"
   [web]="emscripten, Chromium, Firefox, WebKitGTK's WebDriver and npm"
+  [debian]="mmdebstrap (Debian's own tool: only on Debian)"
 )
 
 groups=(run)

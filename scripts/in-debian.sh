@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Runs a command of the project's in a fresh Debian root of another release, as on a new machine
+# of that release: made with mmdebstrap from the Debian archive this machine's apt sources name
+# (its mirror, keys and apt's proxy), trusting the certificates this machine trusts, with git and
+# the certificates only. The project's files (and dist/, what was built here) are copied in, the
+# command runs there as root, and the root is removed at the end (kept with IN_DEBIAN_KEEP=1).
+# Usage: scripts/in-debian.sh 12|13 COMMAND [ARGS...]    for example: scripts/in-debian.sh 13 scripts/test.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ $# -ge 2 ] || { echo "usage: $0 12|13 COMMAND [ARGS...]" >&2; exit 2; }
+case $1 in
+  12) release=bookworm ;;
+  13) release=trixie ;;
+  *) echo "$0: Debian $1 is not one this project is built on (12 or 13)" >&2; exit 2 ;;
+esac
+if [ "$(id -u)" -ne 0 ]; then
+  command -v sudo >/dev/null 2>&1 || { echo "$0: making a root and entering it takes root" >&2; exit 1; }
+  exec sudo --preserve-env -- "$0" "$@"
+fi
+shift
+scripts/deps.sh debian >/dev/null
+
+source scripts/debian-archive.sh
+here=$(. /etc/os-release && echo "$VERSION_CODENAME")
+work=$(mktemp -d "${TMPDIR:-/tmp}/debian-$release-XXXXXX")
+root=$work/root
+sources=$work/debian.sources
+for entry in $(debian_entries 'Debian|Debian-Security'); do
+  debian_stanza "$entry" deb "$(debian_suites "$entry" | sed "s/\b$here\b/$release/g")"
+done >"$sources"
+[ -s "$sources" ] || { echo "$0: apt's sources name no Debian archive" >&2; exit 1; }
+
+# What is mounted inside the root, deepest first.
+mounted() {
+  awk -v under="$root/" 'index($2, under) == 1 { print $2 }' /proc/self/mounts | sort -r
+}
+finish() {
+  local status=$?
+  for point in $(mounted); do
+    umount "$point" 2>/dev/null || umount -l "$point"
+  done
+  if [ "${IN_DEBIAN_KEEP:-}" = 1 ]; then
+    echo "the Debian $release root is kept at $root"
+  elif [ -z "$(mounted)" ]; then
+    rm -rf --one-file-system "$work"
+  else
+    echo "$0: $root is left, as something is still mounted in it" >&2
+  fi
+  exit $status
+}
+trap finish EXIT
+
+echo "making a Debian $release root from $(sed -n 's/^URIs: //p' "$sources" | xargs)"
+aptopts=()
+while read -r option; do
+  [ -z "$option" ] || aptopts+=(--aptopt="$option")
+done < <(apt_proxy_options)
+mmdebstrap --quiet --variant=apt --include=ca-certificates,git "${aptopts[@]}" \
+  "$release" "$root" "$sources"
+
+# The keys the sources name, where the root has no such file; what this machine trusts.
+for key in $(sed -n 's/^Signed-By: *\(\/.*\)$/\1/p' "$sources"); do
+  [ -e "$root$key" ] || install -D -m 644 "$key" "$root$key"
+done
+mkdir -p "$root/usr/local/share/ca-certificates"
+cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
+chroot "$root" update-ca-certificates >/dev/null 2>&1
+cp /etc/resolv.conf /etc/hosts "$root/etc/"
+
+tree=/root/cube-frame-viewer
+mkdir -p "$root$tree"
+git ls-files -co --exclude-standard -z | xargs -0 cp --parents -t "$root$tree"
+cp -r .git "$root$tree/"
+[ ! -d dist ] || cp -r dist "$root$tree/"
+
+mount -t proc proc "$root/proc"
+mount -t sysfs sys "$root/sys"
+mount --rbind /dev "$root/dev"
+mount --make-rslave "$root/dev"
+
+echo "in Debian $release ($(cat "$root/etc/debian_version")): $*"
+status=0
+chroot "$root" /usr/bin/env PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+  HOME=/root bash -c 'cd "$0" && exec "$@"' "$tree" "$@" || status=$?
+echo "in Debian $release: $* ended with status $status"
+exit $status
