@@ -183,11 +183,13 @@ INSTANTIATE_TEST_SUITE_P(
         Group{"clang", {"clang"}, "xvfb"},
         Group{"windows", {"g++-mingw-w64-x86-64-posix", "wine", "zip"}, "lintian"},
         Group{"package", {"dpkg-dev", "lintian"}, "wine"},
-        Group{"web", {"emscripten", "chromium", "firefox-esr", "webkit2gtk-driver"}, "wine"}),
+        Group{"web", {"emscripten", "chromium", "firefox-esr", "webkit2gtk-driver"}, "wine"},
+        Group{"debian", {"mmdebstrap"}, "xvfb"}),
     [](const ::testing::TestParamInfo<Group>& tested) { return std::string(tested.param.name); });
 
 // Debian's Node.js comes without npm, which the web suite's driver is installed with: it is then
-// one of the packages asked for; a Node.js that has its own is left alone.
+// one of the packages asked for; a Node.js that has its own is left alone. Whether this machine
+// has an npm of its own is neither here nor there: each half brings the PATH it needs.
 TEST(Deps, NpmIsAskedForOnlyWhereThereIsNone)
 {
     const std::map<std::string, std::string> nothingInstalled = {
@@ -196,7 +198,9 @@ TEST(Deps, NpmIsAskedForOnlyWhereThereIsNone)
     const Outcome asked = run(asUser({deps(), "web"}), without);
     EXPECT_EQ(asked.status, 1) << asked.err;
     EXPECT_NE(asked.err.find(" npm"), std::string::npos) << asked.err;
-    const CommandPath with({"sudo"}, nothingInstalled);
+    std::map<std::string, std::string> withNpm = nothingInstalled;
+    withNpm["npm"] = "echo \"npm $*\"\n";
+    const CommandPath with({"sudo"}, withNpm);
     const Outcome notAsked = run(asUser({deps(), "web"}), with);
     EXPECT_EQ(notAsked.status, 1) << notAsked.err;
     EXPECT_EQ(notAsked.err.find(" npm"), std::string::npos) << notAsked.err;
