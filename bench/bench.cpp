@@ -128,6 +128,16 @@ bool backgroundDrawn(const e2e::Screenshot& s)
     return near(e2e::colourAt(s, 2.0, 2.0), e2e::background);
 }
 
+// A run that ended in an error has no time worth a ratio.
+bool measured(const benchmark::BenchmarkReporter::Run& run)
+{
+#if BENCHMARK_RUN_HAS_SKIPPED
+    return !run.skipped;
+#else
+    return !run.error_occurred;
+#endif
+}
+
 // The console table, then each ratio that the figures are about.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -136,7 +146,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (!run.error_occurred) {
+            if (measured(run)) {
                 seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
             }
         }
