@@ -1,17 +1,14 @@
-// The page around the program, run before its runtime starts: the canvas it draws in, the box
-// whose size the canvas follows, the console its standard output goes to, the buttons that stand
-// for its keys, its module's loading, and what the page says when the program ends or cannot start.
+// The page around the program, run before its runtime starts: the canvas it draws in, the console
+// its standard output goes to, the buttons that stand for its keys, its module's loading, and what
+// the page says when the program ends or cannot start.
 (function() {
   var canvas = document.getElementById('viewer');
-  var box = document.getElementById('box');
   var pane = document.getElementById('console');
   var status = document.getElementById('status');
   var module = 'cube-frame-viewer.wasm';
   var lastWarning = '';
-  var sizes;
 
   function end(message) {
-    sizes.disconnect();
     document.body.classList.add('ended');
     status.textContent = message;
   }
@@ -30,7 +27,6 @@
   Module['onRuntimeInitialized'] = function() {
     status.textContent = '';
   };
-  // The box hidden, its size no longer reaches the ended program.
   Module['onExit'] = function(code) {
     end('cube-frame-viewer ended with status ' + code +
         (code != 0 && lastWarning ? ': ' + lastWarning : '.') + ' Reload the page to start it again.');
@@ -76,16 +72,4 @@
 
   // The keys are the program's at once, as in a new window.
   canvas.focus({preventScroll: true});
-
-  // The canvas has as many pixels as the box it fills has CSS pixels, so one pixel of drag is one
-  // degree whatever the screen's density; the toolkit hears of each new size.
-  sizes = new ResizeObserver(function(entries) {
-    var size = entries[0].contentRect;
-    var width = Math.round(size.width);
-    var height = Math.round(size.height);
-    if (width != canvas.width || height != canvas.height) {
-      Module['setCanvasSize'](width, height);
-    }
-  });
-  sizes.observe(box);
 })();

@@ -1,130 +1,153 @@
-// The toolkit in a page: emscripten 3.1.6's GLUT, mended where a user would see it differ from the
-// native toolkit, and the window-status callback it lacks. Each mend says why it is there.
+// The toolkit in a page: the part of GLUT that the program uses, whole, over the page's own events
+// and a WebGL context on its canvas, so that the window, its input and its end behave as the
+// native toolkit's do, whatever emscripten's own GLUT does in a given release. It is built on what
+// emscripten gives a library: Module, callUserCallback, the runtime's keepalive, the C library's
+// exit, and the context its windowing libraries make (Browser.createContext), which also starts
+// the emulation of the fixed-function pipeline.
 mergeInto(LibraryManager.library, {
-  $webToolkit__deps: ['$GLUT', '$Browser', '$callUserCallback', 'glutPostRedisplay'],
-  $webToolkit__postset: 'webToolkit.mend();',
+  $webToolkit__deps: ['$Browser', '$callUserCallback', '$runtimeKeepalivePush',
+    '$runtimeKeepalivePop', '$libraryExit', 'glutPostRedisplay'],
+  $webToolkit__postset: 'webToolkit.offerKeys();',
   $webToolkit: {
-    windowStatusFunc: 0,
-    // The pointer (mouse, finger or pen) whose press the program has, until its release.
+    canvas: null,
+    displayMode: 0,
+    // The program's callbacks, as function-table indices; 0 where it registered none.
+    display: 0,
+    reshape: 0,
+    mouse: 0,
+    motion: 0,
+    keyboard: 0,
+    windowStatus: 0,
+    // The runtime is held for the page's events from the main loop on, until the program exits.
+    held: false,
+    redraw: 0,
+    // The pointer (mouse, finger or pen) whose press the program has, until its release; the
+    // buttons held and the last position, in canvas pixels.
     pointer: null,
+    buttons: 0,
+    x: 0,
+    y: 0,
+    listeners: [],
+    sizes: null,
 
-    mend: function() {
-      // 3.1.6 has the program's reshape follow a resized canvas but draws nothing after it.
-      Browser.resizeListeners.push(function() { _glutPostRedisplay(); });
+    // Runs a callback of the program's as the runtime's own, which takes the exit that Escape
+    // asks for and does nothing once the program has ended.
+    call: function(callback) {
+      callUserCallback(callback);
+    },
 
-      // The page hidden (another tab in front, the browser minimised) is the window hidden; the
-      // release of a button held then never comes, so the pointer is the program's no more.
-      var onVisibilityChange = function() {
-        if (document.hidden) {
-          webToolkit.pointer = null;
-          GLUT.buttons = 0;
-        }
-        if (webToolkit.windowStatusFunc) {
-          callUserCallback(function() {
-            {{{ makeDynCall('vi', 'webToolkit.windowStatusFunc') }}}(
-                document.hidden ? 0 /* GLUT_HIDDEN */ : 1 /* GLUT_FULLY_RETAINED */);
-          });
-        }
+    listen: function(target, type, handler) {
+      var listener = function(event) {
+        webToolkit.call(function() { handler(event); });
       };
-      document.addEventListener('visibilitychange', onVisibilityChange);
-      __ATEXIT__.push(function() {
-        document.removeEventListener('visibilitychange', onVisibilityChange);
-      });
+      target.addEventListener(type, listener, {passive: false});
+      webToolkit.listeners.push([target, type, listener]);
+    },
 
-      // The page's stand-in for a key, for a device without a keyboard.
+    // The page's stand-in for a key, for a device without a keyboard.
+    offerKeys: function() {
       Module['typeKey'] = function(key) {
-        callUserCallback(function() {
-          if (GLUT.keyboardFunc) {
-            {{{ makeDynCall('viii', 'GLUT.keyboardFunc') }}}(key, Browser.mouseX, Browser.mouseY);
-          }
-          if (GLUT.keyboardUpFunc) {
-            {{{ makeDynCall('viii', 'GLUT.keyboardUpFunc') }}}(key, Browser.mouseX, Browser.mouseY);
-          }
-        });
+        webToolkit.call(function() { webToolkit.typed(key); });
       };
     },
 
-    // 3.1.6 listens on the whole window: it took presses that began on the page around the canvas
-    // (the box's resize grip, the text), cancelled Tab, so that the focus could never leave the
-    // page, and Enter on a link, and it knew touch only where the browser has a touch API, where it
-    // could not stop the page from scrolling. The canvas alone is the window here: pointer events
-    // for mouse, touch and pen alike, and keys while it has the focus.
-    listen: function() {
-      var canvas = Module['canvas'];
-      [['keydown', GLUT.onKeydown], ['keyup', GLUT.onKeyup], ['mousemove', GLUT.onMousemove],
-       ['mousedown', GLUT.onMouseButtonDown], ['mouseup', GLUT.onMouseButtonUp],
-       ['mousewheel', GLUT.onMouseWheel], ['DOMMouseScroll', GLUT.onMouseWheel],
-       ['touchmove', GLUT.touchHandler], ['touchstart', GLUT.touchHandler],
-       ['touchend', GLUT.touchHandler]].forEach(function(own) {
-        window.removeEventListener(own[0], own[1], true);
-      });
-      // Each runs as the runtime's own callback, which takes the exit that Escape asks for and
-      // does nothing once the program has ended.
-      var handlers = {
-        pointerdown: webToolkit.onPointerDown,
-        pointermove: webToolkit.onPointerMove,
-        pointerup: webToolkit.onPointerUp,
-        pointercancel: webToolkit.onPointerCancel,
-        keydown: function(event) { webToolkit.onKey(event, GLUT.keyboardFunc, GLUT.specialFunc); },
-        keyup: function(event) { webToolkit.onKey(event, GLUT.keyboardUpFunc, GLUT.specialUpFunc); },
-        wheel: GLUT.onMouseWheel,
-      };
-      var listeners = Object.keys(handlers).map(function(type) {
-        var listener = function(event) {
-          callUserCallback(function() { handlers[type](event); });
-        };
-        canvas.addEventListener(type, listener, {passive: false});
-        return [type, listener];
-      });
-      __ATEXIT__.push(function() {
-        listeners.forEach(function(typed) { canvas.removeEventListener(typed[0], typed[1]); });
-      });
+    typed: function(key) {
+      if (webToolkit.keyboard) {
+        {{{ makeDynCall('viii', 'webToolkit.keyboard') }}}(key, webToolkit.x, webToolkit.y);
+      }
     },
 
-    // The program's mouse callback, for a button going down (0) or up (1) where the event is.
-    button: function(event, button, state) {
-      Browser.calculateMouseEvent(event);
-      GLUT.buttons = state == 0 ? GLUT.buttons | (1 << button) : GLUT.buttons & ~(1 << button);
-      if (GLUT.mouseFunc) {
-        GLUT.saveModifiers(event);
-        {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, state, Browser.mouseX, Browser.mouseY);
+    // The window is made: its context, its input, and its size, which follows the box it fills.
+    open: function() {
+      var canvas = webToolkit.canvas;
+      webToolkit.listen(canvas, 'pointerdown', webToolkit.onPointerDown);
+      webToolkit.listen(canvas, 'pointermove', webToolkit.onPointerMove);
+      webToolkit.listen(canvas, 'pointerup', webToolkit.onPointerUp);
+      webToolkit.listen(canvas, 'pointercancel', webToolkit.onPointerCancel);
+      webToolkit.listen(canvas, 'wheel', webToolkit.onWheel);
+      webToolkit.listen(canvas, 'keydown', webToolkit.onKeyDown);
+      webToolkit.listen(document, 'visibilitychange', webToolkit.onVisibilityChange);
+      // One canvas pixel a CSS pixel, so that one pixel of drag is one degree on any screen.
+      webToolkit.sizes = new ResizeObserver(function(entries) {
+        var size = entries[0].contentRect;
+        var width = Math.round(size.width);
+        var height = Math.round(size.height);
+        if (width != canvas.width || height != canvas.height) {
+          webToolkit.call(function() { webToolkit.resize(width, height); });
+        }
+      });
+      webToolkit.sizes.observe(canvas);
+    },
+
+    // The window is gone: nothing of the page reaches the program, and the canvas keeps nothing.
+    close: function() {
+      webToolkit.listeners.forEach(function(entry) {
+        entry[0].removeEventListener(entry[1], entry[2]);
+      });
+      webToolkit.listeners = [];
+      if (webToolkit.sizes) webToolkit.sizes.disconnect();
+      if (webToolkit.redraw) cancelAnimationFrame(webToolkit.redraw);
+      webToolkit.redraw = 0;
+      if (webToolkit.canvas) webToolkit.canvas.width = webToolkit.canvas.height = 1;
+    },
+
+    resize: function(width, height) {
+      var canvas = webToolkit.canvas;
+      canvas.width = width;
+      canvas.height = height;
+      if (webToolkit.reshape) {
+        {{{ makeDynCall('vii', 'webToolkit.reshape') }}}(width, height);
+      }
+      _glutPostRedisplay();
+    },
+
+    // Where the event is, in the canvas's pixels (top left 0, 0), also outside it.
+    locate: function(event) {
+      var canvas = webToolkit.canvas;
+      var box = canvas.getBoundingClientRect();
+      webToolkit.x = Math.floor((event.clientX - box.left) * canvas.width / box.width);
+      webToolkit.y = Math.floor((event.clientY - box.top) * canvas.height / box.height);
+    },
+
+    // The program's mouse callback, for a button going down (0) or up (1) where the pointer is.
+    button: function(button, state) {
+      webToolkit.buttons = state == 0 ? webToolkit.buttons | (1 << button)
+                                      : webToolkit.buttons & ~(1 << button);
+      if (webToolkit.mouse) {
+        {{{ makeDynCall('viiii', 'webToolkit.mouse') }}}(button, state, webToolkit.x, webToolkit.y);
       }
     },
 
     // A press on the canvas is the program's until its release, wherever the pointer goes then,
     // as the X server grabs the pointer for the window that was pressed. One pointer at a time:
     // a second finger while one drags turns nothing. The same pointer pressing again has lost
-    // its release (the page was hidden, say) and starts afresh.
+    // its release (the page was hidden, say) and starts afresh. The press gives the canvas the
+    // keys, as a click on a window does.
     onPointerDown: function(event) {
       event.preventDefault();
-      if (!event.isPrimary || (webToolkit.pointer !== null && webToolkit.pointer !== event.pointerId)) {
-        return;
-      }
-      var canvas = Module['canvas'];
+      var held = webToolkit.pointer;
+      if (!event.isPrimary || (held !== null && held !== event.pointerId)) return;
       webToolkit.pointer = event.pointerId;
-      canvas.setPointerCapture(event.pointerId);
-      canvas.focus({preventScroll: true});
-      webToolkit.button(event, event.button, 0 /* GLUT_DOWN */);
+      webToolkit.canvas.setPointerCapture(event.pointerId);
+      webToolkit.canvas.focus({preventScroll: true});
+      webToolkit.locate(event);
+      webToolkit.button(event.button, 0 /* GLUT_DOWN */);
     },
 
+    // The motion callback while the press is held, at the pointer's new position. Another button
+    // pressed or released while one is held comes as a move that names it.
     onPointerMove: function(event) {
-      var pressed = event.pointerId === webToolkit.pointer;
-      if (!pressed && (webToolkit.pointer !== null || !event.isPrimary)) return;
-      // 3.1.6 handed the motion callback the pointer's previous position, so every drag lost its
-      // last step: the current one it is.
-      var lastX = Browser.mouseX;
-      var lastY = Browser.mouseY;
-      Browser.calculateMouseEvent(event);
-      var moved = pressed ? GLUT.motionFunc : GLUT.passiveMotionFunc;
-      if (moved && (Browser.mouseX != lastX || Browser.mouseY != lastY)) {
+      if (event.pointerId !== webToolkit.pointer) return;
+      var lastX = webToolkit.x;
+      var lastY = webToolkit.y;
+      webToolkit.locate(event);
+      if (webToolkit.motion && (webToolkit.x != lastX || webToolkit.y != lastY)) {
         event.preventDefault();
-        GLUT.saveModifiers(event);
-        {{{ makeDynCall('vii', 'moved') }}}(Browser.mouseX, Browser.mouseY);
+        {{{ makeDynCall('vii', 'webToolkit.motion') }}}(webToolkit.x, webToolkit.y);
       }
-      // Another button pressed or released while one is held comes as a move that names it.
-      if (pressed && event.button >= 0) {
+      if (event.button >= 0) {
         var held = event.buttons & [1, 4, 2, 8, 16][event.button];
-        webToolkit.button(event, event.button, held ? 0 /* GLUT_DOWN */ : 1 /* GLUT_UP */);
+        webToolkit.button(event.button, held ? 0 /* GLUT_DOWN */ : 1 /* GLUT_UP */);
       }
     },
 
@@ -132,7 +155,8 @@ mergeInto(LibraryManager.library, {
       if (event.pointerId !== webToolkit.pointer) return;
       event.preventDefault();
       webToolkit.pointer = null;
-      webToolkit.button(event, event.button, 1 /* GLUT_UP */);
+      webToolkit.locate(event);
+      webToolkit.button(event.button, 1 /* GLUT_UP */);
     },
 
     // The browser took the pointer over (the touch became a gesture of its own): its buttons are
@@ -140,86 +164,182 @@ mergeInto(LibraryManager.library, {
     onPointerCancel: function(event) {
       if (event.pointerId !== webToolkit.pointer) return;
       webToolkit.pointer = null;
-      for (var button = 0; GLUT.buttons; button++) {
-        if (GLUT.buttons & (1 << button)) {
-          GLUT.buttons &= ~(1 << button);
-          if (GLUT.mouseFunc) {
-            {{{ makeDynCall('viiii', 'GLUT.mouseFunc') }}}(button, 1, Browser.mouseX, Browser.mouseY);
-          }
-        }
+      webToolkit.releaseAll();
+    },
+
+    releaseAll: function() {
+      for (var button = 0; webToolkit.buttons; button++) {
+        if (webToolkit.buttons & (1 << button)) webToolkit.button(button, 1 /* GLUT_UP */);
       }
     },
 
-    // A key as 3.1.6 maps it, to the program's callback for it if it has one; that key's default
-    // is then cancelled, but for Tab, which moves the focus on, as everywhere on a page. Keys with
-    // Ctrl, Alt or Meta map to nothing and stay the browser's.
-    onKey: function(event, plainFunc, specialFunc) {
-      var key = GLUT.getSpecialKey(event['keyCode']);
-      var func = specialFunc;
-      if (key === null) {
-        key = GLUT.getASCIIKey(event);
-        func = plainFunc;
+    // A turn of the wheel is a press and release of button 3 (up) or 4 (down), as on X.
+    onWheel: function(event) {
+      if (!webToolkit.mouse || event.deltaY == 0) return;
+      event.preventDefault();
+      webToolkit.locate(event);
+      var button = event.deltaY < 0 ? 3 : 4;
+      webToolkit.button(button, 0 /* GLUT_DOWN */);
+      webToolkit.button(button, 1 /* GLUT_UP */);
+    },
+
+    // The character a key gives, as the native toolkit hands it to the keyboard callback: a
+    // printable Latin-1 character, or the control character of Backspace, Tab, Enter, Escape or
+    // Delete. Keys with Ctrl, Alt or Meta are the browser's, as are all others.
+    character: function(event) {
+      if (event.ctrlKey || event.altKey || event.metaKey) return null;
+      var named = {Backspace: 8, Tab: 9, Enter: 13, Escape: 27, Delete: 127}[event.key];
+      if (named !== undefined) return named;
+      if (event.key.length != 1) return null;
+      var code = event.key.charCodeAt(0);
+      return code >= 32 && code < 256 && code != 127 ? code : null;
+    },
+
+    // A key the program takes is not the browser's too, but for Tab, which moves the focus on,
+    // as everywhere on a page.
+    onKeyDown: function(event) {
+      var key = webToolkit.character(event);
+      if (key === null || !webToolkit.keyboard) return;
+      if (key != 9) event.preventDefault();
+      webToolkit.typed(key);
+    },
+
+    // The page hidden (another tab in front, the browser minimised) is the window hidden; the
+    // release of a button held then never comes, so the pointer is the program's no more.
+    onVisibilityChange: function() {
+      if (document.hidden) {
+        webToolkit.pointer = null;
+        webToolkit.buttons = 0;
       }
-      if (key === null || !func) return;
-      if (key != 9 /* Tab */) event.preventDefault();
-      GLUT.saveModifiers(event);
-      {{{ makeDynCall('viii', 'func') }}}(key, Browser.mouseX, Browser.mouseY);
+      if (webToolkit.windowStatus) {
+        {{{ makeDynCall('vi', 'webToolkit.windowStatus') }}}(
+            document.hidden ? 0 /* GLUT_HIDDEN */ : 1 /* GLUT_FULLY_RETAINED */);
+      }
     },
   },
 
-  $glutInitWindowListeners: LibraryManager.library.glutInit,
-  $glutInitWindowListeners__deps: LibraryManager.library.glutInit__deps,
-  glutInit__deps: ['$glutInitWindowListeners', '$webToolkit'],
+  // The C library's exit as emscripten has it: it ends the runtime once nothing holds it.
+  $libraryExit: LibraryManager.library.exit,
+  $libraryExit__deps: LibraryManager.library.exit__deps || [],
+
+  // The program ends: the toolkit lets go of the page and of the runtime, which then ends, and the
+  // page hears the status.
+  exit__deps: ['$webToolkit'],
+  exit: function(status) {
+    webToolkit.close();
+    if (webToolkit.held) {
+      webToolkit.held = false;
+      {{{ runtimeKeepalivePop() }}}
+    }
+    libraryExit(status);
+  },
+
+  // A page has no command line for the toolkit.
+  glutInit__deps: ['$webToolkit'],
   glutInit: function(argcp, argv) {
-    glutInitWindowListeners(argcp, argv);
-    webToolkit.listen();
+    webToolkit.canvas = Module['canvas'];
   },
 
-  glutWindowStatusFunc__deps: ['$webToolkit'],
-  glutWindowStatusFunc__sig: 'vi',
-  glutWindowStatusFunc: function(func) {
-    webToolkit.windowStatusFunc = func;
+  glutInitDisplayMode__deps: ['$webToolkit'],
+  glutInitDisplayMode: function(mode) {
+    webToolkit.displayMode = mode;
   },
 
-  // 3.1.6 leaves the page's title alone: it takes the window's, as a window manager shows it.
-  // Without WebGL there is no window, and the toolkit ends the program as it does natively when it
-  // cannot open one. WebKit without WebGL has no WebGLRenderingContext at all, which 3.1.6's
-  // workaround for Safari's contexts names unguarded: the program would stop on that error.
-  $glutCreateWindowUntitled: LibraryManager.library.glutCreateWindow,
-  $glutCreateWindowUntitled__deps: LibraryManager.library.glutCreateWindow__deps,
-  glutCreateWindow__deps: ['$glutCreateWindowUntitled', '$webToolkit', 'emscripten_force_exit'],
+  glutInitWindowSize__deps: ['$webToolkit'],
+  glutInitWindowSize: function(width, height) {
+    webToolkit.canvas.width = width;
+    webToolkit.canvas.height = height;
+  },
+
+  // A page has no window position.
+  glutInitWindowPosition__deps: [],
+  glutInitWindowPosition: function(x, y) {},
+
+  // The window's title is the page's, as a window manager shows it. Without WebGL there is no
+  // window, and the program ends as the native toolkit ends it when it cannot open one. WebKit
+  // with WebGL turned off has no WebGLRenderingContext at all.
+  // UTF8ToString is a library function in some releases, a part of the runtime in others.
+  glutCreateWindow__deps: ['$webToolkit', 'exit'].concat(
+    '$UTF8ToString' in LibraryManager.library ? ['$UTF8ToString'] : []),
   glutCreateWindow: function(title) {
     document.title = UTF8ToString(title);
-    var window = typeof WebGLRenderingContext == 'undefined' ? 0 : glutCreateWindowUntitled(title);
-    if (!window) {
+    var mode = webToolkit.displayMode;
+    var context = typeof WebGLRenderingContext == 'undefined' ? null :
+      Browser.createContext(webToolkit.canvas, true, true, {
+        alpha: (mode & 0x0008 /* GLUT_ALPHA */) != 0,
+        depth: (mode & 0x0010 /* GLUT_DEPTH */) != 0,
+        stencil: (mode & 0x0020 /* GLUT_STENCIL */) != 0,
+        antialias: (mode & 0x0080 /* GLUT_MULTISAMPLE */) != 0,
+      });
+    if (!context) {
       err('WebGL is not available in this browser, so the viewer has no window to draw in.');
-      _emscripten_force_exit(1);
+      _exit(1);
     }
     // The emulation gives the colour attribute of each fixed-function shader a default value.
     // Where the shader compiler has dropped that attribute, as Mesa's does from the lit shader,
     // its location is -1, which WebGL refuses with INVALID_VALUE, and the program's next frame
     // would report that error as its own. A default for an attribute the shader lacks is nothing.
-    var setAttribute = GLctx.vertexAttrib4fv;
-    GLctx.vertexAttrib4fv = function(index, value) {
-      if (index >= 0) setAttribute.call(GLctx, index, value);
+    var setAttribute = context.vertexAttrib4fv;
+    context.vertexAttrib4fv = function(index, value) {
+      if (index >= 0) setAttribute.call(context, index, value);
     };
-    return window;
+    webToolkit.open();
+    return 1;
   },
 
-  // 3.1.6 returns to the page without holding the runtime, which, built to end when the program
-  // exits, would then end after the first frame.
-  glutMainLoop__deps: ['$runtimeKeepalivePush', 'glutReshapeWindow', 'glutPostRedisplay'],
+  glutDisplayFunc__deps: ['$webToolkit'],
+  glutDisplayFunc: function(func) {
+    webToolkit.display = func;
+  },
+
+  glutReshapeFunc__deps: ['$webToolkit'],
+  glutReshapeFunc: function(func) {
+    webToolkit.reshape = func;
+  },
+
+  glutMouseFunc__deps: ['$webToolkit'],
+  glutMouseFunc: function(func) {
+    webToolkit.mouse = func;
+  },
+
+  glutMotionFunc__deps: ['$webToolkit'],
+  glutMotionFunc: function(func) {
+    webToolkit.motion = func;
+  },
+
+  glutKeyboardFunc__deps: ['$webToolkit'],
+  glutKeyboardFunc: function(func) {
+    webToolkit.keyboard = func;
+  },
+
+  glutWindowStatusFunc__deps: ['$webToolkit'],
+  glutWindowStatusFunc: function(func) {
+    webToolkit.windowStatus = func;
+  },
+
+  // One frame for however many redisplays are asked for before the browser's next frame.
+  glutPostRedisplay__deps: ['$webToolkit'],
+  glutPostRedisplay: function() {
+    if (!webToolkit.display || webToolkit.redraw) return;
+    webToolkit.redraw = requestAnimationFrame(function() {
+      webToolkit.redraw = 0;
+      webToolkit.call(function() {
+        {{{ makeDynCall('v', 'webToolkit.display') }}}();
+      });
+    });
+  },
+
+  // The page shows what was drawn when the frame's task ends.
+  glutSwapBuffers__deps: [],
+  glutSwapBuffers: function() {},
+
+  // The window is reshaped to its size and drawn; then the page's events drive the program, and
+  // main returns to the page without ending it.
+  glutMainLoop__deps: ['$webToolkit', 'glutPostRedisplay'],
   glutMainLoop: function() {
+    webToolkit.held = true;
     {{{ runtimeKeepalivePush() }}}
-    _glutReshapeWindow(Module['canvas'].width, Module['canvas'].height);
-    _glutPostRedisplay();
+    webToolkit.resize(webToolkit.canvas.width, webToolkit.canvas.height);
     throw 'unwind';
-  },
-
-  // The C library's exit only throws while the runtime is held for the page's events: the program
-  // ends, the toolkit lets go of the page, and the page hears the status.
-  exit__deps: ['emscripten_force_exit'],
-  exit: function(status) {
-    _emscripten_force_exit(status);
   },
 });
