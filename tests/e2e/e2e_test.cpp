@@ -18,29 +18,6 @@
 namespace e2e {
 namespace {
 
-// Turned 45 degrees about the horizontal axis: the same picture on its side.
-const std::vector<Probe> turnedAboutX = {
-    {"front and back level rods, in the middle", 0.0, 0.0, Expect::Model},
-    {"top level rod", 0.0, 2.83, Expect::Model},
-    {"top block's outer corner", 2.0, 3.2, Expect::Model},
-    {"between middle and top rods", 0.0, 1.4, Expect::Background},
-    {"right of the top block", 3.2, 2.0, Expect::Background},
-};
-
-// Each block's top and inner edges where the aspect-correct projection puts them.
-const std::vector<Probe> squareBlocks = {
-    {"top right block", 2.0, 2.0, Expect::Lit},
-    {"just inside its top edge", 1.8, 2.4, Expect::Lit},
-    {"just above its top edge", 1.8, 2.6, Expect::Background},
-    {"just inside its inner edge", 1.6, 2.4, Expect::Lit},
-    {"just beyond its inner edge", 1.4, 2.4, Expect::Background},
-    {"bottom left block", -2.0, -2.0, Expect::Lit},
-    {"just inside its bottom edge", -1.8, -2.4, Expect::Lit},
-    {"just below its bottom edge", -1.8, -2.6, Expect::Background},
-    {"hollow centre", 0.0, 0.0, Expect::Background},
-    {"top rod", 0.0, 2.0, Expect::Model},
-};
-
 // The window at (50, 50), 250 by 250, whatever the command line asked of the toolkit.
 void expectTheFixedWindow(XSession& x, Window window)
 {

@@ -82,6 +82,27 @@ const std::vector<Probe> turnedAboutY = {
 
 const Probe turnedMiddle = {"front and back upright rods, in the middle", 0.0, 0.0, Expect::Shaded};
 
+const std::vector<Probe> turnedAboutX = {
+    {"front and back level rods, in the middle", 0.0, 0.0, Expect::Model},
+    {"top level rod", 0.0, 2.83, Expect::Model},
+    {"top block's outer corner", 2.0, 3.2, Expect::Model},
+    {"between middle and top rods", 0.0, 1.4, Expect::Background},
+    {"right of the top block", 3.2, 2.0, Expect::Background},
+};
+
+const std::vector<Probe> squareBlocks = {
+    {"top right block", 2.0, 2.0, Expect::Lit},
+    {"just inside its top edge", 1.8, 2.4, Expect::Lit},
+    {"just above its top edge", 1.8, 2.6, Expect::Background},
+    {"just inside its inner edge", 1.6, 2.4, Expect::Lit},
+    {"just beyond its inner edge", 1.4, 2.4, Expect::Background},
+    {"bottom left block", -2.0, -2.0, Expect::Lit},
+    {"just inside its bottom edge", -1.8, -2.4, Expect::Lit},
+    {"just below its bottom edge", -1.8, -2.6, Expect::Background},
+    {"hollow centre", 0.0, 0.0, Expect::Background},
+    {"top rod", 0.0, 2.0, Expect::Model},
+};
+
 int differingPixels(const Screenshot& a, const Screenshot& b)
 {
     if (a.width != b.width || a.height != b.height) {
@@ -166,39 +187,60 @@ bool ViewerFixture::start(const std::vector<std::string>& arguments,
     return true;
 }
 
-Screenshot ViewerFixture::expectPicture(const std::vector<Probe>& probes, const std::string& what)
+Screenshot expectPicture(const Grab& grab, const std::vector<Probe>& probes, const std::string& what)
 {
     Screenshot shot;
-    const bool ok = x().waitForPicture(
-        window, [&](const Screenshot& s) { return failures(s, probes).empty(); }, shot);
+    const bool ok = waitForPicture(
+        grab, [&](const Screenshot& s) { return failures(s, probes).empty(); }, shot);
     EXPECT_TRUE(ok) << what << ":\n" << failures(shot, probes) << keep(shot, what);
     return shot;
 }
 
-Screenshot ViewerFixture::expectSamePicture(const Screenshot& wanted, const std::string& what)
+Screenshot expectSamePicture(const Grab& grab, const Screenshot& wanted, const std::string& what)
 {
     Screenshot shot;
-    const bool ok = x().waitForPicture(
-        window, [&](const Screenshot& s) { return differingPixels(s, wanted) == 0; }, shot);
+    const bool ok = waitForPicture(
+        grab, [&](const Screenshot& s) { return differingPixels(s, wanted) == 0; }, shot);
     EXPECT_TRUE(ok) << what << ": " << differingPixels(shot, wanted)
                     << " pixels differ from the expected picture; " << keep(shot, what);
     return shot;
 }
 
+Screenshot roundTripThroughEnter(const Grab& grab, const std::function<void()>& enter,
+                                 const Probe& lighted)
+{
+    enter();
+    expectPicture(grab, {{lighted.what, lighted.x, lighted.y, Expect::Flat}}, "flat");
+    enter();
+    return expectPicture(grab, {lighted}, "lit again");
+}
+
+void expectExitWithStatusZero(Process& process, const std::string& what)
+{
+    const auto status = process.waitForExit(5s);
+    ASSERT_TRUE(status.has_value()) << "still running after " << what;
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << " after " << what;
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << "after " << what;
+}
+
+Screenshot ViewerFixture::expectPicture(const std::vector<Probe>& probes, const std::string& what)
+{
+    return e2e::expectPicture(grab(), probes, what);
+}
+
+Screenshot ViewerFixture::expectSamePicture(const Screenshot& wanted, const std::string& what)
+{
+    return e2e::expectSamePicture(grab(), wanted, what);
+}
+
 Screenshot ViewerFixture::roundTripThroughEnter(const Probe& lighted)
 {
-    x().tapKey(XK_Return);
-    expectPicture({{lighted.what, lighted.x, lighted.y, Expect::Flat}}, "flat");
-    x().tapKey(XK_Return);
-    return expectPicture({lighted}, "lit again");
+    return e2e::roundTripThroughEnter(grab(), [this] { x().tapKey(XK_Return); }, lighted);
 }
 
 void ViewerFixture::expectExitWithStatusZero(const std::string& what)
 {
-    const auto status = viewer->waitForExit(5s);
-    ASSERT_TRUE(status.has_value()) << "still running after " << what;
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << " after " << what;
-    EXPECT_EQ(WEXITSTATUS(*status), 0) << "after " << what;
+    e2e::expectExitWithStatusZero(*viewer, what);
 }
 
 void ViewerFixture::expectEscapeEndsWithStatusZero()

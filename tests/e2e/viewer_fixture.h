@@ -36,11 +36,28 @@ extern const std::vector<Probe> straightLit;
 extern const std::vector<Probe> turnedAboutY;
 // A point on the model in that picture, lit.
 extern const Probe turnedMiddle;
+// Turned 45 degrees about the horizontal axis: the same picture on its side.
+extern const std::vector<Probe> turnedAboutX;
+// Each block's top and inner edges where the aspect-correct projection puts them, at any size.
+extern const std::vector<Probe> squareBlocks;
 
 int differingPixels(const Screenshot& a, const Screenshot& b);
 
 // Writes the grab beside the test's other artefacts and says where, for a failure message.
 std::string keep(const Screenshot& shot, const std::string& what);
+
+// Waits for the probes to hold; on failure says which pixels were wrong and keeps the grab.
+Screenshot expectPicture(const Grab& grab, const std::vector<Probe>& probes,
+                         const std::string& what);
+Screenshot expectSamePicture(const Grab& grab, const Screenshot& wanted, const std::string& what);
+// Enter (`enter` taps it) twice, waiting for the model drawn flat at the probe's point between
+// and for the probe to hold after: then every event sent before has been handled, and the
+// picture returned is final.
+Screenshot roundTripThroughEnter(const Grab& grab, const std::function<void()>& enter,
+                                 const Probe& lighted = {"top right block", 2.0, 2.0,
+                                                         Expect::Lit});
+// The process ends within a few seconds of `what`, with status 0.
+void expectExitWithStatusZero(Process& process, const std::string& what);
 
 // Damage reports, from the server, each time the viewer puts a frame into its window.
 class FrameCounter {
@@ -75,13 +92,15 @@ protected:
     // The display the viewer is started on: the test display unless a fixture brings its own.
     virtual std::optional<std::string> displayName();
     XSession& x() { return *session; }
+    // The viewer's window as it shows now.
+    Grab grab()
+    {
+        return [this] { return x().grab(window); };
+    }
 
-    // Waits for the probes to hold; on failure says which pixels were wrong and keeps the grab.
+    // The expectations above, of the viewer's window, through the test display.
     Screenshot expectPicture(const std::vector<Probe>& probes, const std::string& what);
     Screenshot expectSamePicture(const Screenshot& wanted, const std::string& what);
-    // Enter twice, waiting for the model drawn flat at the probe's point between and for the
-    // probe to hold after: then every event sent before has been handled, and the picture
-    // returned is final.
     Screenshot roundTripThroughEnter(const Probe& lighted = {"top right block", 2.0, 2.0,
                                                              Expect::Lit});
     bool stillRunning() { return !viewer->waitForExit(0s).has_value(); }

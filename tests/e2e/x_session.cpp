@@ -77,7 +77,9 @@ Process::Process(const Launch& launch)
     std::transform(launch.command.begin(), launch.command.end(), argv.begin(),
                    [](const std::string& word) { return const_cast<char*>(word.c_str()); });
     int out[2];
-    if (pipe(out) != 0) {
+    int in[2] = {-1, -1};
+    // The test's end of the input is closed in every other child, so that its reader sees the end.
+    if (pipe(out) != 0 || (launch.input && pipe2(in, O_CLOEXEC) != 0)) {
         throw std::runtime_error("pipe failed");
     }
     // Standard error goes to a file, which never fills up and blocks a program that writes much.
@@ -93,6 +95,11 @@ Process::Process(const Launch& launch)
     }
     if (pid_ == 0) {
         setpgid(0, 0);
+        if (launch.input) {
+            dup2(in[0], STDIN_FILENO);
+            close(in[0]);
+            close(in[1]);
+        }
         dup2(out[1], STDOUT_FILENO);
         dup2(err_, STDERR_FILENO);
         close(out[0]);
@@ -120,6 +127,10 @@ Process::Process(const Launch& launch)
     close(out[1]);
     out_ = out[0];
     fcntl(out_, F_SETFL, O_NONBLOCK);
+    if (launch.input) {
+        close(in[0]);
+        in_ = in[1];
+    }
 }
 
 Process::~Process()
@@ -131,7 +142,23 @@ Process::~Process()
     if (out_ != -1) {
         close(out_);
     }
+    if (in_ != -1) {
+        close(in_);
+    }
     close(err_);
+}
+
+bool Process::send(const std::string& text)
+{
+    size_t sent = 0;
+    while (in_ != -1 && sent < text.size()) {
+        const ssize_t n = write(in_, text.data() + sent, text.size() - sent);
+        if (n <= 0) {
+            return false;
+        }
+        sent += static_cast<size_t>(n);
+    }
+    return in_ != -1;
 }
 
 void Process::closeStandardOutput()
@@ -500,12 +527,12 @@ Screenshot XSession::grab(Window w)
     return shot;
 }
 
-bool XSession::waitForPicture(Window w, const std::function<bool(const Screenshot&)>& wanted,
-                              Screenshot& last, Clock::duration timeout)
+bool waitForPicture(const Grab& grab, const std::function<bool(const Screenshot&)>& wanted,
+                    Screenshot& last, Clock::duration timeout, Clock::duration pollInterval)
 {
     const auto deadline = Clock::now() + timeout;
     for (;;) {
-        last = grab(w);
+        last = grab();
         if (last.width > 0 && wanted(last)) {
             return true;
         }
@@ -514,6 +541,12 @@ bool XSession::waitForPicture(Window w, const std::function<bool(const Screensho
         }
         std::this_thread::sleep_for(pollInterval);
     }
+}
+
+bool XSession::waitForPicture(Window w, const std::function<bool(const Screenshot&)>& wanted,
+                              Screenshot& last, Clock::duration timeout)
+{
+    return e2e::waitForPicture([&] { return grab(w); }, wanted, last, timeout, pollInterval);
 }
 
 void XSession::focus(Window w)
@@ -557,17 +590,23 @@ void XSession::drag(Window w, unsigned int button, int x0, int y0, int x1, int y
     releaseButton(button);
 }
 
+std::vector<Pixel> stepsBetween(int x0, int y0, int x1, int y1, int step)
+{
+    const auto towards = [step](int from, int to) {
+        return to > from ? std::min(to, from + step) : std::max(to, from - step);
+    };
+    std::vector<Pixel> steps;
+    for (Pixel at{x0, y0}; at.x != x1 || at.y != y1;) {
+        at = {towards(at.x, x1), towards(at.y, y1)};
+        steps.push_back(at);
+    }
+    return steps;
+}
+
 void XSession::moveInSteps(Window w, int x0, int y0, int x1, int y1, int step)
 {
-    int x = x0;
-    int y = y0;
-    while (x != x1 || y != y1) {
-        const auto towards = [step](int from, int to) {
-            return to > from ? std::min(to, from + step) : std::max(to, from - step);
-        };
-        x = towards(x, x1);
-        y = towards(y, y1);
-        movePointer(w, x, y);
+    for (const Pixel& at : stepsBetween(x0, y0, x1, y1, step)) {
+        movePointer(w, at.x, at.y);
         // Apart enough that the motion reaches the viewer as many events.
         std::this_thread::sleep_for(2ms);
     }

@@ -48,6 +48,10 @@ Pixel pixelOf(const Screenshot& shot, double modelX, double modelY);
 // The colour at that point.
 Rgb colourAt(const Screenshot& shot, double modelX, double modelY);
 
+// The points from (x0, y0) to (x1, y1), the last included and the first not, at most `step`
+// pixels apart in each direction.
+std::vector<Pixel> stepsBetween(int x0, int y0, int x1, int y1, int step);
+
 // How a program is started: the command, its display, and where its environment and standard
 // streams differ from the test's own.
 struct Launch {
@@ -56,6 +60,7 @@ struct Launch {
     std::vector<std::pair<std::string, std::string>> environment;  // further variables it gets
     std::vector<std::string> withheld;  // variables of the test's that it does not inherit
     std::vector<int> closed;  // of its standard streams 0, 1 and 2, those it starts without
+    bool input = false;       // its standard input is a pipe that Process::send writes into
 };
 
 // A program started as a child process in a process group of its own, its standard output read
@@ -80,12 +85,15 @@ public:
     const std::string& standardError();
     // Closes the test's end of the program's standard output: its reader goes away.
     void closeStandardOutput();
+    // Writes to the program's standard input, where it was started with one.
+    bool send(const std::string& text);
     // CPU time spent so far, in clock ticks, from /proc.
     long cpuTicks() const;
 
 private:
     void drain();
     pid_t pid_ = -1;
+    int in_ = -1;
     int out_ = -1;
     int err_ = -1;
     std::string outText_;
@@ -114,6 +122,13 @@ private:
 
 // Checks `done` every few milliseconds until it holds or the timeout passes; says which.
 bool waitUntil(const std::function<bool()>& done, Clock::duration timeout);
+
+// What a window shows now, however it is read back.
+using Grab = std::function<Screenshot()>;
+// Grabs until `wanted` holds or the timeout passes; `last` keeps the final grab.
+bool waitForPicture(const Grab& grab, const std::function<bool(const Screenshot&)>& wanted,
+                    Screenshot& last, Clock::duration timeout = 5s,
+                    Clock::duration pollInterval = 10ms);
 
 // How the window's OpenGL drawable was made, as GLX describes its visual.
 struct GlVisual {
