@@ -3,7 +3,7 @@
 # itself as root, through sudo otherwise. Where neither can, it names the packages and the command
 # to run as root, and fails. Where there is no dpkg or apt, it installs nothing, says what the
 # build needs, and lets it go on: CMake names whatever is missing.
-# Usage: scripts/deps.sh run|test|lint|clang|windows|package|web|debian ...
+# Usage: scripts/deps.sh run|test|lint|clang|windows|package|web|debian|wayland ...
 set -euo pipefail
 
 declare -A wanted=(
@@ -15,6 +15,7 @@ declare -A wanted=(
   [package]="dpkg-dev lintian"
   [web]="emscripten chromium firefox-esr webkit2gtk-driver"
   [debian]="mmdebstrap"
+  [wayland]="sway xwayland grim jq pkgconf libwayland-dev libwayland-bin libxkbcommon-dev librust-wayland-protocols-wlr-dev librust-wayland-protocols-misc-dev"
 )
 # The same needs in words, for a system whose packages have other names.
 declare -A needed=(
@@ -26,6 +27,7 @@ declare -A needed=(
   [package]="dpkg-dev and lintian"
   [web]="emscripten, Chromium, Firefox, WebKitGTK's WebDriver and npm"
   [debian]="mmdebstrap (Debian's own tool: only on Debian)"
+  [wayland]="sway with XWayland, grim, jq, pkg-config, the Wayland client library and scanner, xkbcommon, and the virtual pointer and keyboard protocols' XML files"
 )
 
 groups=(run)

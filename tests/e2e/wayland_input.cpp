@@ -1,0 +1,162 @@
+// A pointer and a keyboard of the compositor's seat, as a user's devices are, held for as long as
+// this runs: the end-to-end cases under a Wayland compositor send their input through it. Reads
+// one command a line and answers "ok" once the compositor has handled it:
+//   move X Y          the pointer to (X, Y) of the layout
+//   button CODE 0|1   a button (Linux's BTN_* code) released or pressed
+//   key CODE 0|1      a key (Linux's KEY_* code) released or pressed, on a US keyboard
+//   unplug 0 0        the pointer taken away, with whatever it holds, and another plugged in
+// Usage: wayland-input WIDTH HEIGHT   (the layout's size)
+#include <sys/mman.h>
+#include <unistd.h>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+
+namespace {
+
+struct Globals {
+    wl_seat* seat = nullptr;
+    zwlr_virtual_pointer_manager_v1* pointers = nullptr;
+    zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
+};
+
+void announced(void* data, wl_registry* registry, uint32_t name, const char* interface,
+               uint32_t /*version*/)
+{
+    auto* globals = static_cast<Globals*>(data);
+    if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr) {
+        globals->seat =
+            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+    } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
+        globals->pointers = static_cast<zwlr_virtual_pointer_manager_v1*>(
+            wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
+        globals->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
+            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    }
+}
+
+void withdrawn(void* /*data*/, wl_registry* /*registry*/, uint32_t /*name*/) {}
+
+const wl_registry_listener registryListener = {announced, withdrawn};
+
+// Milliseconds, as the protocols' timestamps are.
+uint32_t now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<uint32_t>(t.tv_sec * 1000 + t.tv_nsec / 1000000);
+}
+
+// A US keyboard's keymap, in a file the compositor can map.
+bool uploadKeymap(zwp_virtual_keyboard_v1* keyboard)
+{
+    xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    const xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
+    xkb_keymap* keymap = context != nullptr
+                             ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                             : nullptr;
+    char* text = keymap != nullptr ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1)
+                                   : nullptr;
+    bool uploaded = false;
+    if (text != nullptr) {
+        const size_t size = std::strlen(text) + 1;
+        const int fd = memfd_create("keymap", MFD_CLOEXEC);
+        if (fd >= 0 && write(fd, text, size) == static_cast<ssize_t>(size)) {
+            zwp_virtual_keyboard_v1_keymap(keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd,
+                                           static_cast<uint32_t>(size));
+            uploaded = true;
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+        std::free(text);
+    }
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(context);
+    return uploaded;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s WIDTH HEIGHT\n", argv[0]);
+        return 2;
+    }
+    const auto width = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
+    const auto height = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "no Wayland compositor to connect to\n");
+        return 1;
+    }
+    Globals globals;
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &registryListener, &globals);
+    wl_display_roundtrip(display);
+    if (globals.seat == nullptr || globals.pointers == nullptr || globals.keyboards == nullptr) {
+        std::fprintf(stderr, "the compositor offers no seat, virtual pointer or virtual keyboard\n");
+        return 1;
+    }
+    zwlr_virtual_pointer_v1* pointer =
+        zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers, globals.seat);
+    zwp_virtual_keyboard_v1* keyboard =
+        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.keyboards, globals.seat);
+    if (!uploadKeymap(keyboard)) {
+        std::fprintf(stderr, "no keymap for the virtual keyboard\n");
+        return 1;
+    }
+    wl_display_roundtrip(display);
+    std::cout << "ready" << std::endl;
+
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::istringstream words(line);
+        std::string verb;
+        uint32_t a = 0;
+        uint32_t b = 0;
+        words >> verb >> a >> b;
+        if (words.fail()) {
+            std::cout << "error: " << line << std::endl;
+            continue;
+        }
+        if (verb == "move") {
+            zwlr_virtual_pointer_v1_motion_absolute(pointer, now(), a, b, width, height);
+            zwlr_virtual_pointer_v1_frame(pointer);
+        } else if (verb == "button") {
+            zwlr_virtual_pointer_v1_button(pointer, now(), a, b);
+            zwlr_virtual_pointer_v1_frame(pointer);
+        } else if (verb == "unplug") {
+            zwlr_virtual_pointer_v1_destroy(pointer);
+            wl_display_roundtrip(display);
+            pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers,
+                                                                             globals.seat);
+        } else if (verb == "key") {
+            zwp_virtual_keyboard_v1_key(keyboard, now(), a, b);
+        } else {
+            std::cout << "error: " << line << std::endl;
+            continue;
+        }
+        if (wl_display_roundtrip(display) < 0) {
+            std::fprintf(stderr, "the compositor went away\n");
+            return 1;
+        }
+        std::cout << "ok" << std::endl;
+    }
+    zwp_virtual_keyboard_v1_destroy(keyboard);
+    zwlr_virtual_pointer_v1_destroy(pointer);
+    wl_display_disconnect(display);
+    return 0;
+}
