@@ -39,6 +39,11 @@ bool allFlat(const Screenshot& s)
                        [](const Rgb& p) { return near(p, background) || near(p, flat); });
 }
 
+bool lit(const Screenshot& s)
+{
+    return !allFlat(s);
+}
+
 // Enter twice, seeing the model drawn flat between: every input sent before has then been
 // handled, and the frame after is final. Returns the flat frame in `flatShot`.
 bool settle(XSession& x, Window w, Screenshot& flatShot, Screenshot& litShot)
@@ -48,8 +53,7 @@ bool settle(XSession& x, Window w, Screenshot& flatShot, Screenshot& litShot)
         return false;
     }
     x.tapKey(XK_Return);
-    return x.waitForPicture(
-        w, [](const Screenshot& s) { return !allFlat(s); }, litShot);
+    return x.waitForPicture(w, lit, litShot);
 }
 
 bool write(const Screenshot& shot, const std::string& path)
@@ -85,8 +89,7 @@ int main(int argc, char** argv)
         }
         x.focus(window);
         Screenshot shot;
-        if (!x.waitForPicture(
-                window, [](const Screenshot& s) { return !allFlat(s); }, shot)) {
+        if (!x.waitForPicture(window, lit, shot)) {
             std::fprintf(stderr, "the viewer drew no frame\n");
             return 1;
         }

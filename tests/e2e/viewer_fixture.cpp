@@ -187,7 +187,8 @@ bool ViewerFixture::start(const std::vector<std::string>& arguments,
     return true;
 }
 
-Screenshot expectPicture(const Grab& grab, const std::vector<Probe>& probes, const std::string& what)
+Screenshot expectPicture(const Grab& grab, const std::vector<Probe>& probes,
+                         const std::string& what)
 {
     Screenshot shot;
     const bool ok = waitForPicture(
@@ -235,7 +236,8 @@ Screenshot ViewerFixture::expectSamePicture(const Screenshot& wanted, const std:
 
 Screenshot ViewerFixture::roundTripThroughEnter(const Probe& lighted)
 {
-    return e2e::roundTripThroughEnter(grab(), [this] { x().tapKey(XK_Return); }, lighted);
+    const auto enter = [this] { x().tapKey(XK_Return); };
+    return e2e::roundTripThroughEnter(grab(), enter, lighted);
 }
 
 void ViewerFixture::expectExitWithStatusZero(const std::string& what)

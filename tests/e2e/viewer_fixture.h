@@ -54,8 +54,7 @@ Screenshot expectSamePicture(const Grab& grab, const Screenshot& wanted, const s
 // and for the probe to hold after: then every event sent before has been handled, and the
 // picture returned is final.
 Screenshot roundTripThroughEnter(const Grab& grab, const std::function<void()>& enter,
-                                 const Probe& lighted = {"top right block", 2.0, 2.0,
-                                                         Expect::Lit});
+                                 const Probe& lighted = {"top right block", 2.0, 2.0, Expect::Lit});
 // The process ends within a few seconds of `what`, with status 0.
 void expectExitWithStatusZero(Process& process, const std::string& what);
 

@@ -63,11 +63,11 @@ bool uploadKeymap(zwp_virtual_keyboard_v1* keyboard)
 {
     xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     const xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
-    xkb_keymap* keymap = context != nullptr
-                             ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS)
-                             : nullptr;
-    char* text = keymap != nullptr ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1)
-                                   : nullptr;
+    xkb_keymap* keymap =
+        context != nullptr ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS)
+                           : nullptr;
+    char* text =
+        keymap != nullptr ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
     bool uploaded = false;
     if (text != nullptr) {
         const size_t size = std::strlen(text) + 1;
@@ -107,7 +107,8 @@ int main(int argc, char** argv)
     wl_registry_add_listener(registry, &registryListener, &globals);
     wl_display_roundtrip(display);
     if (globals.seat == nullptr || globals.pointers == nullptr || globals.keyboards == nullptr) {
-        std::fprintf(stderr, "the compositor offers no seat, virtual pointer or virtual keyboard\n");
+        std::fprintf(stderr,
+                     "the compositor offers no seat, virtual pointer or virtual keyboard\n");
         return 1;
     }
     zwlr_virtual_pointer_v1* pointer =

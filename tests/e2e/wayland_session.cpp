@@ -35,8 +35,7 @@ std::string configuration(const std::string& title)
            "default_border none\n"
            "default_floating_border none\n"
            "for_window [title=\"^" +
-           title +
-           "$\"] floating enable\n";
+           title + "$\"] floating enable\n";
 }
 
 // A node of the compositor's tree, as the jq program below prints it.
@@ -76,7 +75,9 @@ Screenshot parsePpm(const std::string& data)
     }
     shot.pixels.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        const auto byte = [&](size_t k) { return static_cast<unsigned char>(data[start + 3 * i + k]); };
+        const auto byte = [&](size_t k) {
+            return static_cast<unsigned char>(data[start + 3 * i + k]);
+        };
         shot.pixels.push_back({byte(0), byte(1), byte(2)});
     }
     return shot;
@@ -138,8 +139,7 @@ WaylandSession::WaylandSession()
                     wayland = name;
                 }
             }
-            return (!ipc.empty() && !wayland.empty()) ||
-                   compositor_->waitForExit(0s).has_value();
+            return (!ipc.empty() && !wayland.empty()) || compositor_->waitForExit(0s).has_value();
         },
         30s);
     if (!up || ipc.empty() || wayland.empty()) {
@@ -172,9 +172,12 @@ WaylandSession::WaylandSession()
     devices.environment = environment_;
     devices.input = true;
     devices_ = std::make_unique<Process>(devices);
-    if (!waitUntil([&] { return devices_->standardOutput().find("ready\n") != std::string::npos ||
-                                devices_->waitForExit(0s).has_value(); },
-                   10s) ||
+    if (!waitUntil(
+            [&] {
+                return devices_->standardOutput().find("ready\n") != std::string::npos ||
+                       devices_->waitForExit(0s).has_value();
+            },
+            10s) ||
         devices_->standardOutput().find("ready\n") == std::string::npos) {
         problem_ = "no virtual pointer and keyboard: " + devices_->standardError();
     }
@@ -259,7 +262,8 @@ void WaylandSession::input(const std::string& line)
     const auto answered = [this] {
         const std::string& said = devices_->standardOutput();
         size_t count = 0;
-        for (size_t at = said.find("ok\n"); at != std::string::npos; at = said.find("ok\n", at + 1)) {
+        for (size_t at = said.find("ok\n"); at != std::string::npos;
+             at = said.find("ok\n", at + 1)) {
             ++count;
         }
         return count >= handled_;
@@ -272,7 +276,8 @@ void WaylandSession::input(const std::string& line)
 
 void WaylandSession::movePointer(const View& v, int x, int y)
 {
-    input("move " + std::to_string(std::max(0, v.x + x)) + " " + std::to_string(std::max(0, v.y + y)));
+    input("move " + std::to_string(std::max(0, v.x + x)) + " " +
+          std::to_string(std::max(0, v.y + y)));
 }
 
 void WaylandSession::pressButton(unsigned int button)

@@ -49,11 +49,11 @@ protected:
         // The window of the case before goes once its connection has been read to its end.
         ASSERT_TRUE(session->waitUntilNoView(viewerTitle, 10s))
             << "a window titled \"" << viewerTitle << "\" is still there from before";
-        viewer = std::make_unique<Process>(
-            Launch{target().command, session->xDisplay(), {}, {}, {}});
+        viewer =
+            std::make_unique<Process>(Launch{target().command, session->xDisplay(), {}, {}, {}});
         const auto found = session->waitForView(viewerTitle, viewer->pid(), target().startUp());
-        ASSERT_TRUE(found) << "no window titled \"" << viewerTitle << "\" appeared: "
-                           << viewer->standardError();
+        ASSERT_TRUE(found) << "no window titled \"" << viewerTitle
+                           << "\" appeared: " << viewer->standardError();
         view = *found;
         ASSERT_TRUE(waitForPicture(
             grab(), [](const Screenshot& s) { return failures(s, straightLit).empty(); }, first))
@@ -83,9 +83,10 @@ protected:
     Screenshot roundTripThroughEnter(const Probe& lighted = {"top right block", 2.0, 2.0,
                                                              Expect::Lit})
     {
-        return e2e::roundTripThroughEnter(grab(), [this] { desktop().tapKey(KEY_ENTER); },
-                                          lighted);
+        const auto enter = [this] { desktop().tapKey(KEY_ENTER); };
+        return e2e::roundTripThroughEnter(grab(), enter, lighted);
     }
+
     static std::unique_ptr<WaylandSession> session;
     std::unique_ptr<Process> viewer;
     Screenshot first;
@@ -237,9 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
                      ASSERT_TRUE(c.waitUntilVisible(true)) << "the window was not shown again";
                  }},
         // Unplugged with the button held; another pointer comes.
-        CutShort{"PointerGone",
-                 [](UnderWaylandCompositor& c) { c.desktop().unplugPointer(); }}),
-    [](const ::testing::TestParamInfo<CutShort>& tested) { return std::string(tested.param.name); });
+        CutShort{"PointerGone", [](UnderWaylandCompositor& c) { c.desktop().unplugPointer(); }}),
+    [](const ::testing::TestParamInfo<CutShort>& tested) {
+        return std::string(tested.param.name);
+    });
 
 TEST_F(UnderWaylandCompositor, IdleDrawsNoFrameAndSpendsNoCpu)
 {
