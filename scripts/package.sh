@@ -2,11 +2,31 @@
 # Makes the Debian package dist/cube-frame-viewer_VERSION_amd64.deb from the ci build with CPack,
 # and has lintian check it: no errors and no warnings. With "test" it also checks the package's
 # fields and paths, that a second build from the same sources elsewhere is the same byte for
-# byte, and runs the end-to-end suite against the program unpacked from it.
-# Usage: scripts/package.sh [test]
+# byte, and runs the end-to-end suite against the program unpacked from it. With "installed DEB"
+# it installs that package with apt instead (one made on another release, say) and runs the
+# end-to-end suite against the program it installed.
+# Usage: scripts/package.sh [test | installed DEB]
 set -euo pipefail
+if [ "${1:-}" = installed ]; then
+  [ $# -eq 2 ] && [ -f "$2" ] || { echo "usage: $0 installed DEB" >&2; exit 2; }
+  deb=$(realpath "$2")
+fi
 cd "$(dirname "$0")/.."
 root=$PWD
+
+if [ "${1:-}" = installed ]; then
+  # Before anything else is installed, so that apt brings what the package depends on itself.
+  echo "installing $deb with apt"
+  as_root=()
+  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
+  scripts/deps.sh test
+  program=$(dpkg -L cube-frame-viewer | grep '/bin/cube-frame-viewer$')
+  cmake --preset ci >/dev/null
+  cmake --build --preset ci --target e2e_tests -j "$(nproc)"
+  exec scripts/with-xvfb.sh build/ci/tests/e2e_tests -- "$program"
+fi
 
 scripts/deps.sh test package
 cmake --preset ci >/dev/null
