@@ -68,7 +68,7 @@ TEST_F(ViewerStartedWith, ADisplayOnTheCommandLineReachesTheToolkit)
         EXPECT_NE(viewer->standardError().find("-display"), std::string::npos)
             << "no warning on standard error about the display device: " << viewer->standardError();
     } else {
-        ASSERT_TRUE(start({"-display", *displayName()}, {{"DISPLAY", ":4999"}}))
+        ASSERT_TRUE(start({"-display", displayName().value()}, {{"DISPLAY", ":4999"}}))
             << "no viewer window appeared";
         expectPicture(straightLit, "first");
     }
@@ -228,7 +228,9 @@ TEST_P(WithoutDisplay, EndsPromptlyWithAnErrorMessage)
 {
     Process viewer(target().command, GetParam().display);
     const auto status = viewer.waitForExit(10s);
-    ASSERT_TRUE(status.has_value()) << "still running after 10 s without a display";
+    if (!status) {
+        FAIL() << "still running after 10 s without a display";
+    }
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0);
     EXPECT_NE(viewer.standardError(), "");

@@ -39,7 +39,7 @@ bool allFlat(const Screenshot& s)
                        [](const Rgb& p) { return near(p, background) || near(p, flat); });
 }
 
-bool lit(const Screenshot& s)
+bool shaded(const Screenshot& s)
 {
     return !allFlat(s);
 }
@@ -53,7 +53,7 @@ bool settle(XSession& x, Window w, Screenshot& flatShot, Screenshot& litShot)
         return false;
     }
     x.tapKey(XK_Return);
-    return x.waitForPicture(w, lit, litShot);
+    return x.waitForPicture(w, shaded, litShot);
 }
 
 bool write(const Screenshot& shot, const std::string& path)
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
         }
         x.focus(window);
         Screenshot shot;
-        if (!x.waitForPicture(window, lit, shot)) {
+        if (!x.waitForPicture(window, shaded, shot)) {
             std::fprintf(stderr, "the viewer drew no frame\n");
             return 1;
         }

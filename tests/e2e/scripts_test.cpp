@@ -318,7 +318,9 @@ TEST(RunScript, BuildsWithoutDpkgOrAptAndOpensOnTheDisplayNamed)
     there.focus(window);
     there.tapKey(XK_Escape);
     const auto status = viewer.waitForExit(10s);
-    ASSERT_TRUE(status.has_value()) << "still running after Escape";
+    if (!status) {
+        FAIL() << "still running after Escape";
+    }
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 

@@ -219,7 +219,9 @@ Screenshot roundTripThroughEnter(const Grab& grab, const std::function<void()>& 
 void expectExitWithStatusZero(Process& process, const std::string& what)
 {
     const auto status = process.waitForExit(5s);
-    ASSERT_TRUE(status.has_value()) << "still running after " << what;
+    if (!status) {
+        FAIL() << "still running after " << what;
+    }
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << " after " << what;
     EXPECT_EQ(WEXITSTATUS(*status), 0) << "after " << what;
 }

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,7 +20,7 @@
 namespace e2e {
 
 // Model: anything but the background; Shaded: the model lit, neither background nor flat.
-enum class Expect { Background, Lit, Flat, Model, Shaded };
+enum class Expect : std::uint8_t { Background, Lit, Flat, Model, Shaded };
 
 struct Probe {
     const char* what;
