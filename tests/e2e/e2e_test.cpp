@@ -68,7 +68,7 @@ TEST_F(ViewerStartedWith, ADisplayOnTheCommandLineReachesTheToolkit)
         EXPECT_NE(viewer->standardError().find("-display"), std::string::npos)
             << "no warning on standard error about the display device: " << viewer->standardError();
     } else {
-        ASSERT_TRUE(start({"-display", displayName().value()}, {{"DISPLAY", ":4999"}}))
+        ASSERT_TRUE(start({"-display", displayName().value_or("")}, {{"DISPLAY", ":4999"}}))
             << "no viewer window appeared";
         expectPicture(straightLit, "first");
     }
