@@ -120,7 +120,7 @@ int main(int argc, char** argv)
         return 1;
     }
     wl_display_roundtrip(display);
-    std::cout << "ready" << std::endl;
+    std::cout << "ready\n" << std::flush;
 
     std::string line;
     while (std::getline(std::cin, line)) {
@@ -130,7 +130,7 @@ int main(int argc, char** argv)
         uint32_t b = 0;
         words >> verb >> a >> b;
         if (words.fail()) {
-            std::cout << "error: " << line << std::endl;
+            std::cout << "error: " << line << "\n" << std::flush;
             continue;
         }
         if (verb == "move") {
@@ -147,14 +147,14 @@ int main(int argc, char** argv)
         } else if (verb == "key") {
             zwp_virtual_keyboard_v1_key(keyboard, now(), a, b);
         } else {
-            std::cout << "error: " << line << std::endl;
+            std::cout << "error: " << line << "\n" << std::flush;
             continue;
         }
         if (wl_display_roundtrip(display) < 0) {
             std::fprintf(stderr, "the compositor went away\n");
             return 1;
         }
-        std::cout << "ok" << std::endl;
+        std::cout << "ok\n" << std::flush;
     }
     zwp_virtual_keyboard_v1_destroy(keyboard);
     zwlr_virtual_pointer_v1_destroy(pointer);

@@ -57,6 +57,12 @@ constexpr const char* viewsProgram =
        | select(if $id == 0 then .name == $title else .id == $id end)
        | "\(.id) \(.rect.x) \(.rect.y) \(.rect.width) \(.rect.height) \(.visible) \(.pid)")jq";
 
+// The compositor's tree read with that program, for a title or an id ($0), the program in $1.
+constexpr const char* viewsByTitle =
+    R"(swaymsg -r -t get_tree | jq -r --arg title "$0" --argjson id 0 "$1")";
+constexpr const char* viewById =
+    R"(swaymsg -r -t get_tree | jq -r --arg title "" --argjson id "$0" "$1")";
+
 // A binary PPM (P6) image with 8 bits a channel, as grim writes it.
 Screenshot parsePpm(const std::string& data)
 {
@@ -214,10 +220,7 @@ std::optional<View> WaylandSession::waitForView(const std::string& title, long p
     std::optional<View> found;
     waitUntil(
         [&] {
-            const auto tree = run({"sh", "-c",
-                                   "swaymsg -r -t get_tree | jq -r --arg title \"$0\" "
-                                   "--argjson id 0 \"$1\"",
-                                   title, viewsProgram});
+            const auto tree = run({"sh", "-c", viewsByTitle, title, viewsProgram});
             std::istringstream lines(tree.value_or(""));
             for (std::string line; std::getline(lines, line);) {
                 found = parseView(line);
@@ -239,10 +242,7 @@ bool WaylandSession::waitUntilNoView(const std::string& title, Clock::duration t
 
 std::optional<View> WaylandSession::view(long id)
 {
-    const auto tree = run({"sh", "-c",
-                           "swaymsg -r -t get_tree | jq -r --arg title '' --argjson id \"$0\" "
-                           "\"$1\"",
-                           std::to_string(id), viewsProgram});
+    const auto tree = run({"sh", "-c", viewById, std::to_string(id), viewsProgram});
     return parseView(tree.value_or(""));
 }
 
@@ -280,12 +280,12 @@ void WaylandSession::movePointer(const View& v, int x, int y)
           std::to_string(std::max(0, v.y + y)));
 }
 
-void WaylandSession::pressButton(unsigned int button)
+void WaylandSession::pressButton(int button)
 {
     input("button " + std::to_string(button) + " 1");
 }
 
-void WaylandSession::releaseButton(unsigned int button)
+void WaylandSession::releaseButton(int button)
 {
     input("button " + std::to_string(button) + " 0");
 }
@@ -297,8 +297,7 @@ void WaylandSession::moveInSteps(const View& v, int x0, int y0, int x1, int y1, 
     }
 }
 
-void WaylandSession::drag(const View& v, unsigned int button, int x0, int y0, int x1, int y1,
-                          int step)
+void WaylandSession::drag(const View& v, int button, int x0, int y0, int x1, int y1, int step)
 {
     constexpr int inside = 2;  // pixels moved inside the window before the press
     movePointer(v, x0 + inside, y0);
@@ -308,7 +307,7 @@ void WaylandSession::drag(const View& v, unsigned int button, int x0, int y0, in
     releaseButton(button);
 }
 
-void WaylandSession::tapKey(unsigned int key)
+void WaylandSession::tapKey(int key)
 {
     input("key " + std::to_string(key) + " 1");
     input("key " + std::to_string(key) + " 0");

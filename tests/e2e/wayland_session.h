@@ -51,14 +51,15 @@ public:
     // Pointer positions are in the window's own pixels. A press comes where the pointer has moved
     // to inside the window: XWayland places its pointer on motion, not on entry.
     void movePointer(const View& v, int x, int y);
-    void pressButton(unsigned int button);
-    void releaseButton(unsigned int button);
+    // Buttons and keys by their codes in Linux's input events (BTN_LEFT, KEY_ENTER).
+    void pressButton(int button);
+    void releaseButton(int button);
     // Moves in steps of at most `step` pixels from (x0, y0) to (x1, y1).
     void moveInSteps(const View& v, int x0, int y0, int x1, int y1, int step = 3);
     // Presses `button` at (x0, y0), moves in steps to (x1, y1), releases.
-    void drag(const View& v, unsigned int button, int x0, int y0, int x1, int y1, int step = 3);
-    // A press and release of the key with this code (Linux's KEY_*), on a US keyboard.
-    void tapKey(unsigned int key);
+    void drag(const View& v, int button, int x0, int y0, int x1, int y1, int step = 3);
+    // A press and release of the key, on a US keyboard.
+    void tapKey(int key);
     // The pointer taken away with what it holds, as a mouse unplugged mid-drag, and another in.
     void unplugPointer();
     // A command of the compositor's for the window ("resize set 500 250", "kill", "move

@@ -52,8 +52,10 @@ protected:
         viewer =
             std::make_unique<Process>(Launch{target().command, session->xDisplay(), {}, {}, {}});
         const auto found = session->waitForView(viewerTitle, viewer->pid(), target().startUp());
-        ASSERT_TRUE(found) << "no window titled \"" << viewerTitle
-                           << "\" appeared: " << viewer->standardError();
+        if (!found) {
+            FAIL() << "no window titled \"" << viewerTitle
+                   << "\" appeared: " << viewer->standardError();
+        }
         view = *found;
         ASSERT_TRUE(waitForPicture(
             grab(), [](const Screenshot& s) { return failures(s, straightLit).empty(); }, first))
@@ -140,8 +142,8 @@ TEST_F(UnderWaylandCompositor, EnterDrawsTheModelFlatAndAgainRestoresTheShading)
 
 TEST_F(UnderWaylandCompositor, OtherKeysChangeNothing)
 {
-    for (const unsigned int key : {KEY_SPACE, KEY_A, KEY_Z, KEY_1, KEY_TAB, KEY_BACKSPACE,
-                                   KEY_DELETE, KEY_LEFT, KEY_UP, KEY_HOME, KEY_F1, KEY_F12}) {
+    for (const int key : {KEY_SPACE, KEY_A, KEY_Z, KEY_1, KEY_TAB, KEY_BACKSPACE, KEY_DELETE,
+                          KEY_LEFT, KEY_UP, KEY_HOME, KEY_F1, KEY_F12}) {
         desktop().tapKey(key);
     }
     roundTripThroughEnter();
