@@ -53,7 +53,8 @@ bool cornerOf(const Vec& p, std::array<int, 3>& corner)
 // True when the upper 3x3 of the matrix only turns by quarter turns: no scale, no shear.
 bool quarterTurnsOnly(const seams::Matrix& m)
 {
-    for (const size_t column : {0U, 4U, 8U}) {
+    // Each column holds one unit, up or down, and zeros.
+    const auto oneUnit = [&m](size_t column) {
         int units = 0;
         for (size_t row = 0; row < 3; ++row) {
             const double v = m[column + row];
@@ -63,11 +64,10 @@ bool quarterTurnsOnly(const seams::Matrix& m)
                 return false;
             }
         }
-        if (units != 1) {
-            return false;
-        }
-    }
-    return true;
+        return units == 1;
+    };
+    const std::array<size_t, 3> columns = {0U, 4U, 8U};
+    return std::all_of(columns.begin(), columns.end(), oneUnit);
 }
 
 class CubeFrameTest : public ::testing::Test {

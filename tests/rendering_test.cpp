@@ -355,14 +355,17 @@ TEST_F(RenderingTest, LightingOffDrawsTheModelFlatAndOnAgainRestoresTheShading)
     const seams::Image lit = drawFrame();
     lightingEnabled = 0;
     const seams::Image flat = drawFrame();
-    const int points[][2] = {{pixelOf(2.0), pixelOf(2.0)},
-                             {pixelOf(0.0), pixelOf(2.0)},
-                             {pixelOf(0.0), pixelOf(2.22)},
-                             {pixelOf(-2.0), pixelOf(0.5)},
-                             {pixelOf(-2.22), pixelOf(-1.0)}};
-    for (const auto& point : points) {
-        const Rgb seen = pixelAt(flat, point[0], point[1]);
-        EXPECT_TRUE(near(seen, flatColour)) << "at (" << point[0] << ", " << point[1]
+    struct At {
+        int x, y;
+    };
+    const At points[] = {{pixelOf(2.0), pixelOf(2.0)},
+                         {pixelOf(0.0), pixelOf(2.0)},
+                         {pixelOf(0.0), pixelOf(2.22)},
+                         {pixelOf(-2.0), pixelOf(0.5)},
+                         {pixelOf(-2.22), pixelOf(-1.0)}};
+    for (const At& point : points) {
+        const Rgb seen = pixelAt(flat, point.x, point.y);
+        EXPECT_TRUE(near(seen, flatColour)) << "at (" << point.x << ", " << point.y
                                             << "): expected " << flatColour << ", saw " << seen;
     }
     EXPECT_TRUE(near(pixelAt(flat, pixelOf(0.0), pixelOf(0.0)), background));
