@@ -51,11 +51,13 @@ unchecked=$(printf '%s\n' "${units[@]}" | grep -Fxv -f <(printf '%s\n' "${checke
 
 echo "cppcheck"
 # Members reached only through GoogleTest's parameters and std::variant look unused to it, and
-# Google Benchmark's state looks unchanged, as it is changed by iterating over it.
+# Google Benchmark's state looks unchanged, as it is changed by iterating over it. Newer releases
+# say where they cut their analysis of branches short: a note, not a finding.
 cppcheck --project=build/ci/compile_commands.json -i build --std=c++17 \
   --library=googletest --library=opengl --library=posix \
   --enable=warning,style,performance,portability --suppress=missingIncludeSystem \
   --suppress='unusedStructMember:tests/*' --suppress='constParameterCallback:bench/*' \
+  --suppress=normalCheckLevelMaxBranches \
   --inline-suppr --error-exitcode=1 --quiet -j "$(nproc)"
 
 echo "static checks: no findings"
