@@ -80,4 +80,4 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$stage"' EXIT
 scripts/with-xvfb.sh build/ci/tests/e2e_tests --windows \
-  --client-sizer "$root/$out/size-client-area.exe" -- wine "$root/$exe"
+  --client-area "$root/$out/client-area.exe" -- wine "$root/$exe"

@@ -18,20 +18,9 @@
 namespace e2e {
 namespace {
 
-// The window at (50, 50), 250 by 250, whatever the command line asked of the toolkit.
-void expectTheFixedWindow(XSession& x, Window window)
-{
-    const XWindowAttributes g = x.geometry(window);
-    EXPECT_EQ(x.title(window), viewerTitle);
-    EXPECT_EQ(g.x, 50 + target().clientOffset().x);
-    EXPECT_EQ(g.y, 50 + target().clientOffset().y);
-    EXPECT_EQ(g.width, 250);
-    EXPECT_EQ(g.height, 250);
-}
-
 TEST_F(ViewerTest, OpensTheTitledWindowAtItsPlaceAndSize)
 {
-    expectTheFixedWindow(x(), window);
+    expectTheFixedWindow();
 }
 
 // The picture alone cannot tell a single-buffered window (the user sees each frame being drawn)
@@ -54,7 +43,7 @@ TEST_F(ViewerStartedWith, AGeometryOnTheCommandLineLeavesTheWindowAsItIs)
     EXPECT_TRUE(x().waitForPicture(
         window, [](const Screenshot& s) { return failures(s, straightLit).empty(); }, shot))
         << failures(shot, straightLit) << keep(shot, "first");
-    expectTheFixedWindow(x(), window);
+    expectTheFixedWindow();
 }
 
 // The arguments go to the toolkit, -display among them. On Windows, where the environment's
@@ -159,7 +148,7 @@ TEST_F(ViewerTest, OtherKeysChangeNothingAndDoNotEndTheProgram)
 }
 
 struct WindowSize {
-    unsigned int width, height;
+    int width, height;
 };
 
 void PrintTo(const WindowSize& size, std::ostream* os)
@@ -171,10 +160,10 @@ class Resized : public ViewerTest, public ::testing::WithParamInterface<WindowSi
 
 TEST_P(Resized, KeepsTheBlocksSquareWhereTheProjectionPutsThem)
 {
-    x().resize(window, GetParam().width, GetParam().height);
+    resize(GetParam().width, GetParam().height);
     const Screenshot shot = expectPicture(squareBlocks, "resized");
-    EXPECT_EQ(shot.width, static_cast<int>(GetParam().width));
-    EXPECT_EQ(shot.height, static_cast<int>(GetParam().height));
+    EXPECT_EQ(shot.width, GetParam().width);
+    EXPECT_EQ(shot.height, GetParam().height);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Resized,

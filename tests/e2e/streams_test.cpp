@@ -22,26 +22,17 @@ using ErrorLine = ViewerFixture;
 // GL_INVALID_VALUE, once, and the frames after that have nothing to report.
 TEST_F(ErrorLine, AClientAreaWithNoWidthIsReportedOnce)
 {
-    if (target().clientSizer.empty()) {
+    if (!target().windows) {
         GTEST_SKIP() << "an X window is at least a pixel wide; the closed-stream and lost-reader "
                         "cases read this build's error lines";
     }
-    const auto sizeClientArea = [this](int width, int height) {
-        Process sizer({"wine", target().clientSizer, viewerTitle, std::to_string(width),
-                       std::to_string(height)},
-                      displayName());
-        const auto status = sizer.waitForExit(target().startUp());
-        EXPECT_TRUE(status && *status == 0)
-            << "the client area was not sized " << width << "x" << height << ": "
-            << sizer.standardOutput() << sizer.standardError();
-    };
     ASSERT_TRUE(start()) << "no viewer window appeared";
     expectPicture(straightLit, "first");
-    sizeClientArea(0, 250);
+    resizeThroughWindows(0, 250);
     const std::string line = "Attention, erreur OpenGL 1281" + target().lineEnd();
     EXPECT_TRUE(waitUntil([&] { return viewer->standardOutput() == line; }, 5s))
         << "standard output: \"" << viewer->standardOutput() << "\"";
-    sizeClientArea(250, 250);
+    resizeThroughWindows(250, 250);
     expectPicture(straightLit, "full width again");
     roundTripThroughEnter();
     EXPECT_EQ(viewer->standardOutput(), line);

@@ -26,8 +26,8 @@ int main(int argc, char** argv)
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--windows") == 0) {
             e2e::chosen.windows = true;
-        } else if (std::strcmp(argv[i], "--client-sizer") == 0 && i + 1 < argc) {
-            e2e::chosen.clientSizer = argv[++i];
+        } else if (std::strcmp(argv[i], "--client-area") == 0 && i + 1 < argc) {
+            e2e::chosen.clientArea = argv[++i];
         } else {
             std::fprintf(stderr, "unknown argument %s\n", argv[i]);
             return 2;
@@ -37,10 +37,10 @@ int main(int argc, char** argv)
         e2e::chosen.command.emplace_back(argv[i]);
     }
     // Listing the cases needs no target.
-    if ((e2e::chosen.command.empty() || e2e::chosen.windows == e2e::chosen.clientSizer.empty()) &&
+    if ((e2e::chosen.command.empty() || e2e::chosen.windows == e2e::chosen.clientArea.empty()) &&
         !GTEST_FLAG_GET(list_tests)) {
         std::fprintf(stderr,
-                     "usage: %s [GoogleTest flags] [--windows --client-sizer EXE] -- COMMAND "
+                     "usage: %s [GoogleTest flags] [--windows --client-area EXE] -- COMMAND "
                      "[ARGS...]\n",
                      argv[0]);
         return 2;

@@ -1,6 +1,6 @@
 // The program the end-to-end cases start, and the ways its builds legitimately differ as seen
 // from outside. Every such difference is stated here and nowhere else.
-// Usage: e2e_tests [GoogleTest flags] [--windows --client-sizer EXE] -- COMMAND [ARGS...]
+// Usage: e2e_tests [GoogleTest flags] [--windows --client-area EXE] -- COMMAND [ARGS...]
 #pragma once
 
 #include <string>
@@ -15,13 +15,18 @@ struct Target {
     std::vector<std::string> command;
     // The Windows build, run under Wine.
     bool windows = false;
-    // For the Windows build: a Windows program that sets the viewer's client area to any size,
-    // run under Wine beside it (size-client-area TITLE WIDTH HEIGHT).
-    std::string clientSizer;
+    // For the Windows build: a Windows program, run under Wine beside it, that says where Windows
+    // has the viewer's frame and client area, and sets its client area to any size
+    // (client-area TITLE [WIDTH HEIGHT]).
+    std::string clientArea;
 
-    // Windows puts a window's frame, not its client area, where the program asks; with Wine
-    // and no window manager, the frame's border and caption put the client area this far in.
-    Pixel clientOffset() const { return windows ? Pixel{4, 23} : Pixel{0, 0}; }
+    // Windows puts a window's frame, not its client area, where the program asks; with Wine and
+    // no window manager, the client area is the X window, as far in as the frame's border and
+    // caption are in Wine's metrics, which differ from one Wine to the next: Windows says where.
+    bool placesFrame() const { return windows; }
+    // Wine (10) does not follow a resize of its window from the X side without a window manager:
+    // the window is resized through Windows instead, as when a user drags its frame.
+    bool resizedThroughWindows() const { return windows; }
     // Under a window manager, X puts the manager's frame where the program asks (the window's
     // gravity); Wine keeps Windows' placement, the client area where it is without a manager,
     // and the manager's frame goes round it.

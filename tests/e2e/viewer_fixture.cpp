@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -224,6 +225,69 @@ void expectExitWithStatusZero(Process& process, const std::string& what)
     }
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << " after " << what;
     EXPECT_EQ(WEXITSTATUS(*status), 0) << "after " << what;
+}
+
+void ViewerFixture::resize(int width, int height)
+{
+    if (target().resizedThroughWindows()) {
+        resizeThroughWindows(width, height);
+    } else {
+        x().resize(window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    }
+}
+
+void ViewerFixture::resizeThroughWindows(int width, int height)
+{
+    Process helper(
+        {"wine", target().clientArea, viewerTitle, std::to_string(width), std::to_string(height)},
+        displayName());
+    const auto status = helper.waitForExit(target().startUp());
+    EXPECT_TRUE(status && *status == 0)
+        << "the client area was not sized " << width << "x" << height << ": "
+        << helper.standardOutput() << helper.standardError();
+}
+
+std::optional<ViewerFixture::Placement> ViewerFixture::placedByWindows()
+{
+    Process helper({"wine", target().clientArea, viewerTitle}, displayName());
+    const auto status = helper.waitForExit(target().startUp());
+    Placement placed{};
+    if (!status || *status != 0 ||
+        std::sscanf(helper.standardOutput().c_str(), "frame %d %d client %d %d", &placed.frame.x,
+                    &placed.frame.y, &placed.client.x, &placed.client.y) != 4) {
+        ADD_FAILURE() << "Windows did not say where the window is: " << helper.standardOutput()
+                      << helper.standardError();
+        return std::nullopt;
+    }
+    return placed;
+}
+
+void ViewerFixture::expectPlacedAt(Window w, int left, int top)
+{
+    const XWindowAttributes g = x().geometry(w);
+    if (!target().placesFrame()) {
+        EXPECT_EQ(g.x, left);
+        EXPECT_EQ(g.y, top);
+        return;
+    }
+    const auto placed = placedByWindows();
+    if (!placed) {
+        return;
+    }
+    EXPECT_EQ(placed->frame.x, left);
+    EXPECT_EQ(placed->frame.y, top);
+    EXPECT_GT(placed->client.y, placed->frame.y) << "no caption above the client area";
+    EXPECT_EQ(g.x, placed->client.x) << "the X window is not where Windows has the client area";
+    EXPECT_EQ(g.y, placed->client.y) << "the X window is not where Windows has the client area";
+}
+
+void ViewerFixture::expectTheFixedWindow()
+{
+    const XWindowAttributes g = x().geometry(window);
+    EXPECT_EQ(x().title(window), viewerTitle);
+    expectPlacedAt(window, 50, 50);
+    EXPECT_EQ(g.width, 250);
+    EXPECT_EQ(g.height, 250);
 }
 
 Screenshot ViewerFixture::expectPicture(const std::vector<Probe>& probes, const std::string& what)

@@ -104,6 +104,21 @@ protected:
     Screenshot roundTripThroughEnter(const Probe& lighted = {"top right block", 2.0, 2.0,
                                                              Expect::Lit});
     bool stillRunning() { return !viewer->waitForExit(0s).has_value(); }
+    // Resizes the window's client area, from the X side or, where the target is resized so,
+    // through Windows.
+    void resize(int width, int height);
+    // For the Windows build: sizes the client area through Windows (below what a user can drag
+    // it to, too), and says where Windows has the frame's and the client area's top left.
+    void resizeThroughWindows(int width, int height);
+    struct Placement {
+        Pixel frame, client;
+    };
+    std::optional<Placement> placedByWindows();
+    // The program asked for its window at (left, top): the X window `w` is there or, where the
+    // target places the frame there, Windows has the frame there and the client area where `w` is.
+    void expectPlacedAt(Window w, int left, int top);
+    // The window titled as the program titles it, at (50, 50), 250 by 250.
+    void expectTheFixedWindow();
     // The viewer ends within a few seconds of `what`, with status 0.
     void expectExitWithStatusZero(const std::string& what);
     // Escape, then the viewer's exit status, expected 0.

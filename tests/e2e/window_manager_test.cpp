@@ -70,8 +70,7 @@ TEST_F(UnderWindowManager, FramesTheTitledWindowWithTheFrameAtItsPlace)
         EXPECT_EQ(outer.x, 50);
         EXPECT_EQ(outer.y, 50);
     } else {
-        EXPECT_EQ(client.x, 50 + target().clientOffset().x);
-        EXPECT_EQ(client.y, 50 + target().clientOffset().y);
+        expectPlacedAt(window, 50, 50);
     }
     EXPECT_EQ(client.width, 250);
     EXPECT_EQ(client.height, 250);
