@@ -44,6 +44,15 @@ struct Target {
     std::string lineEnd() const { return windows ? "\r\n" : "\n"; }
 };
 
+// Under a Wayland compositor (wayland_test.cpp) the viewer is an X client of XWayland, and what
+// differs from the X desktops above is the compositor's doing. It places the window where it
+// likes (sway: in the middle of its output); the window's title and size are the program's. It
+// sends the input from its own seat, where a press counts once the pointer has moved inside the
+// window (XWayland places its pointer on motion, not on entry). It draws the pointer into the
+// pixels that are read back through it, so the root's cursor is made empty. It hides a window
+// without unmapping it: the program hears nothing of that, and a button released meanwhile
+// reaches it as a release when the pointer comes back in.
+
 // The target named on the test binary's command line.
 const Target& target();
 
