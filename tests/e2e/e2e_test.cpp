@@ -147,15 +147,6 @@ TEST_F(ViewerTest, OtherKeysChangeNothingAndDoNotEndTheProgram)
     EXPECT_TRUE(stillRunning());
 }
 
-struct WindowSize {
-    int width, height;
-};
-
-void PrintTo(const WindowSize& size, std::ostream* os)
-{
-    *os << size.width << "x" << size.height;
-}
-
 class Resized : public ViewerTest, public ::testing::WithParamInterface<WindowSize> {};
 
 TEST_P(Resized, KeepsTheBlocksSquareWhereTheProjectionPutsThem)
@@ -166,12 +157,7 @@ TEST_P(Resized, KeepsTheBlocksSquareWhereTheProjectionPutsThem)
     EXPECT_EQ(shot.height, GetParam().height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, Resized,
-                         ::testing::Values(WindowSize{500, 250}, WindowSize{200, 400}),
-                         [](const ::testing::TestParamInfo<WindowSize>& tested) {
-                             return std::to_string(tested.param.width) + "x" +
-                                    std::to_string(tested.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, Resized, ::testing::ValuesIn(resizedSizes), sizeName);
 
 TEST_F(ViewerTest, IdleDrawsNoFrameAndSpendsNoCpu)
 {

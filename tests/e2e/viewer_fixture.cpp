@@ -104,6 +104,18 @@ const std::vector<Probe> squareBlocks = {
     {"top rod", 0.0, 2.0, Expect::Model},
 };
 
+void PrintTo(const WindowSize& size, std::ostream* os)
+{
+    *os << size.width << "x" << size.height;
+}
+
+const std::vector<WindowSize> resizedSizes = {{500, 250}, {200, 400}};
+
+std::string sizeName(const ::testing::TestParamInfo<WindowSize>& tested)
+{
+    return std::to_string(tested.param.width) + "x" + std::to_string(tested.param.height);
+}
+
 int differingPixels(const Screenshot& a, const Screenshot& b)
 {
     if (a.width != b.width || a.height != b.height) {
@@ -236,27 +248,33 @@ void ViewerFixture::resize(int width, int height)
     }
 }
 
+namespace {
+// The Windows helper, about the viewer's window: what it wrote, and whether it ended well.
+std::pair<bool, std::string> askWindows(const std::vector<std::string>& arguments,
+                                        const std::optional<std::string>& display)
+{
+    std::vector<std::string> command = {"wine", target().clientArea, viewerTitle};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    Process helper(command, display);
+    const auto status = helper.waitForExit(target().startUp());
+    return {status && *status == 0, helper.standardOutput() + helper.standardError()};
+}
+}  // namespace
+
 void ViewerFixture::resizeThroughWindows(int width, int height)
 {
-    Process helper(
-        {"wine", target().clientArea, viewerTitle, std::to_string(width), std::to_string(height)},
-        displayName());
-    const auto status = helper.waitForExit(target().startUp());
-    EXPECT_TRUE(status && *status == 0)
-        << "the client area was not sized " << width << "x" << height << ": "
-        << helper.standardOutput() << helper.standardError();
+    const auto [done, said] =
+        askWindows({std::to_string(width), std::to_string(height)}, displayName());
+    EXPECT_TRUE(done) << "the client area was not sized " << width << "x" << height << ": " << said;
 }
 
 std::optional<ViewerFixture::Placement> ViewerFixture::placedByWindows()
 {
-    Process helper({"wine", target().clientArea, viewerTitle}, displayName());
-    const auto status = helper.waitForExit(target().startUp());
+    const auto [done, said] = askWindows({}, displayName());
     Placement placed{};
-    if (!status || *status != 0 ||
-        std::sscanf(helper.standardOutput().c_str(), "frame %d %d client %d %d", &placed.frame.x,
-                    &placed.frame.y, &placed.client.x, &placed.client.y) != 4) {
-        ADD_FAILURE() << "Windows did not say where the window is: " << helper.standardOutput()
-                      << helper.standardError();
+    if (!done || std::sscanf(said.c_str(), "frame %d %d client %d %d", &placed.frame.x,
+                             &placed.frame.y, &placed.client.x, &placed.client.y) != 4) {
+        ADD_FAILURE() << "Windows did not say where the window is: " << said;
         return std::nullopt;
     }
     return placed;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,14 @@ extern const Probe turnedMiddle;
 extern const std::vector<Probe> turnedAboutX;
 // Each block's top and inner edges where the aspect-correct projection puts them, at any size.
 extern const std::vector<Probe> squareBlocks;
+
+// The sizes the resizing cases give the window: wider than high, and higher than wide.
+struct WindowSize {
+    int width, height;
+};
+void PrintTo(const WindowSize& size, std::ostream* os);
+extern const std::vector<WindowSize> resizedSizes;
+std::string sizeName(const ::testing::TestParamInfo<WindowSize>& tested);
 
 int differingPixels(const Screenshot& a, const Screenshot& b);
 

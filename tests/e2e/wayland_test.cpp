@@ -151,15 +151,6 @@ TEST_F(UnderWaylandCompositor, OtherKeysChangeNothing)
     EXPECT_FALSE(viewer->waitForExit(0s).has_value()) << "a key that does nothing ended it";
 }
 
-struct WindowSize {
-    int width, height;
-};
-
-void PrintTo(const WindowSize& size, std::ostream* os)
-{
-    *os << size.width << "x" << size.height;
-}
-
 class ResizedByTheCompositor : public UnderWaylandCompositor,
                                public ::testing::WithParamInterface<WindowSize> {};
 
@@ -172,12 +163,8 @@ TEST_P(ResizedByTheCompositor, KeepsTheBlocksSquare)
     EXPECT_EQ(shot.height, GetParam().height);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ResizedByTheCompositor,
-                         ::testing::Values(WindowSize{500, 250}, WindowSize{200, 400}),
-                         [](const ::testing::TestParamInfo<WindowSize>& tested) {
-                             return std::to_string(tested.param.width) + "x" +
-                                    std::to_string(tested.param.height);
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, ResizedByTheCompositor, ::testing::ValuesIn(resizedSizes),
+                         sizeName);
 
 TEST_F(UnderWaylandCompositor, ClosedByTheCompositorEndsWithStatusZero)
 {
