@@ -29,7 +29,11 @@ protected:
             {"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"}, display));
         XSession probe(display);
         if (!probe.waitForWindowManagerToFrame(60s)) {
-            problem = "openbox did not start managing windows: " + manager->standardError();
+            const auto status = manager->waitForExit(0s);
+            problem = "openbox did not start managing windows (" +
+                      (status ? "it ended, wait status " + std::to_string(*status)
+                              : std::string("it is still running")) +
+                      "): " + manager->standardError();
         }
     }
 
