@@ -125,11 +125,24 @@ class Page {
   async goto(url) {
     await this.driver.get(url);
     this.address = url;
-    await this.driver.executeScript(`(${listen})();`);
-    for (const script of this.scripts ?? []) {
-      await this.driver.executeScript(`(${script})();`);
+    for (const [i, script] of [listen, ...(this.scripts ?? [])].entries()) {
+      await this.runOnce(`driverScript${i}`, script);
     }
     return null;
+  }
+
+  // WebKitWebDriver (2.54, under load) may answer a script with "Could not parse script result",
+  // whether the script ran or not: each script marks that it ran, so that asking again runs it
+  // once at most.
+  async runOnce(mark, script) {
+    const once = `if (!window.${mark}) { window.${mark} = true; (${script})(); }`;
+    for (let attempt = 1; ; attempt += 1) {
+      try {
+        return await this.driver.executeScript(once);
+      } catch (error) {
+        if (attempt === 3 || !/Could not parse script result/.test(error.message)) throw error;
+      }
+    }
   }
 
   // Runs the function in the page, and hands what the page's console and errors said since the
