@@ -64,7 +64,11 @@ for key in $(sed -n 's/^Signed-By: *\(\/.*\)$/\1/p' "$sources"); do
 done
 mkdir -p "$root/usr/local/share/ca-certificates"
 cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
-chroot "$root" update-ca-certificates >/dev/null 2>&1
+# This machine's TMPDIR (where the root itself may be) is no folder inside the root.
+inside=(/usr/bin/env -u TMPDIR HOME=/root
+  PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
+trusted=$(chroot "$root" "${inside[@]}" update-ca-certificates 2>&1) ||
+  { echo "$0: the root's update-ca-certificates failed: $trusted" >&2; exit 1; }
 cp /etc/resolv.conf /etc/hosts "$root/etc/"
 
 tree=/root/cube-frame-viewer
@@ -80,7 +84,6 @@ mount --make-rslave "$root/dev"
 
 echo "in Debian $release ($(cat "$root/etc/debian_version")): $*"
 status=0
-chroot "$root" /usr/bin/env PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-  HOME=/root bash -c 'cd "$0" && exec "$@"' "$tree" "$@" || status=$?
+chroot "$root" "${inside[@]}" bash -c 'cd "$0" && exec "$@"' "$tree" "$@" || status=$?
 echo "in Debian $release: $* ended with status $status"
 exit $status
