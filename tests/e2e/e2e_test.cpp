@@ -10,7 +10,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "viewer_fixture.h"
@@ -163,17 +162,7 @@ TEST_F(ViewerTest, IdleDrawsNoFrameAndSpendsNoCpu)
 {
     FrameCounter frames(x().display(), window);
     ASSERT_TRUE(frames.available()) << "the test display has no DAMAGE extension";
-    frames.take();
-    x().tapKey(XK_Return);
-    expectPicture({{"top right block", 2.0, 2.0, Expect::Flat}}, "flat");
-    ASSERT_GT(frames.take(), 0) << "a frame was drawn but not seen: the count proves nothing";
-
-    std::this_thread::sleep_for(200ms);
-    frames.take();
-    const long ticksBefore = viewer->cpuTicks();
-    std::this_thread::sleep_for(2s);
-    EXPECT_EQ(frames.take(), 0) << "frames drawn with no input";
-    EXPECT_EQ(viewer->cpuTicks(), ticksBefore) << "CPU time spent with no input";
+    expectIdleAfterEnter(frames, *viewer, grab(), [this] { x().tapKey(XK_Return); });
 }
 
 TEST_F(ViewerTest, EscapeEndsTheProgramWithStatusZero)

@@ -171,6 +171,25 @@ bool FrameCounter::waitForFrame(Clock::duration timeout)
     return waitUntil([this] { return take() > 0; }, timeout);
 }
 
+void expectIdleAfterEnter(FrameCounter& frames, Process& process, const Grab& grab,
+                          const std::function<void()>& enter)
+{
+    frames.take();
+    enter();
+    expectPicture(grab, {{"top right block", 2.0, 2.0, Expect::Flat}}, "flat");
+    ASSERT_GT(frames.take(), 0) << "a frame was drawn but not seen: the count proves nothing";
+
+    // What the compositor or server still has in flight for that frame is let through first.
+    constexpr auto settling = 200ms;
+    constexpr auto idle = 2s;
+    std::this_thread::sleep_for(settling);
+    frames.take();
+    const long ticksBefore = process.cpuTicks();
+    std::this_thread::sleep_for(idle);
+    EXPECT_EQ(frames.take(), 0) << "frames drawn with no input";
+    EXPECT_EQ(process.cpuTicks(), ticksBefore) << "CPU time spent with no input";
+}
+
 std::optional<std::string> ViewerFixture::displayName()
 {
     return std::string(std::getenv("DISPLAY"));

@@ -89,6 +89,11 @@ private:
     unsigned long damage_ = 0;
 };
 
+// After Enter's frame has been seen, two seconds without input draw no frame into the window that
+// `frames` watches and spend none of the process's CPU time.
+void expectIdleAfterEnter(FrameCounter& frames, Process& process, const Grab& grab,
+                          const std::function<void()>& enter);
+
 // The viewer under test, started on a display and found there; nothing is asserted until a
 // case asks. `x` is the session the viewer's window is driven through.
 class ViewerFixture : public ::testing::Test {

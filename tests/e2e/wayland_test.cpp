@@ -11,7 +11,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "viewer_fixture.h"
@@ -239,17 +238,7 @@ TEST_F(UnderWaylandCompositor, IdleDrawsNoFrameAndSpendsNoCpu)
     ASSERT_NE(window, 0U) << "XWayland has no window titled \"" << viewerTitle << "\"";
     FrameCounter frames(x.display(), window);
     ASSERT_TRUE(frames.available()) << "XWayland has no DAMAGE extension";
-    frames.take();
-    desktop().tapKey(KEY_ENTER);
-    expectPicture(grab(), {{"top right block", 2.0, 2.0, Expect::Flat}}, "flat");
-    ASSERT_GT(frames.take(), 0) << "a frame was drawn but not seen: the count proves nothing";
-
-    std::this_thread::sleep_for(200ms);
-    frames.take();
-    const long ticksBefore = viewer->cpuTicks();
-    std::this_thread::sleep_for(2s);
-    EXPECT_EQ(frames.take(), 0) << "frames drawn with no input";
-    EXPECT_EQ(viewer->cpuTicks(), ticksBefore) << "CPU time spent with no input";
+    expectIdleAfterEnter(frames, *viewer, grab(), [this] { desktop().tapKey(KEY_ENTER); });
 }
 
 }  // namespace
