@@ -171,7 +171,7 @@ bool FrameCounter::waitForFrame(Clock::duration timeout)
     return waitUntil([this] { return take() > 0; }, timeout);
 }
 
-void expectIdleAfterEnter(FrameCounter& frames, Process& process, const Grab& grab,
+void expectIdleAfterEnter(FrameCounter& frames, const Process& process, const Grab& grab,
                           const std::function<void()>& enter)
 {
     frames.take();
@@ -187,6 +187,8 @@ void expectIdleAfterEnter(FrameCounter& frames, Process& process, const Grab& gr
     const long ticksBefore = process.cpuTicks();
     std::this_thread::sleep_for(idle);
     EXPECT_EQ(frames.take(), 0) << "frames drawn with no input";
+    // The process's CPU time is read anew from the system, which cppcheck cannot know.
+    // cppcheck-suppress knownConditionTrueFalse
     EXPECT_EQ(process.cpuTicks(), ticksBefore) << "CPU time spent with no input";
 }
 

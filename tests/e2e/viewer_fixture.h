@@ -91,7 +91,7 @@ private:
 
 // After Enter's frame has been seen, two seconds without input draw no frame into the window that
 // `frames` watches and spend none of the process's CPU time.
-void expectIdleAfterEnter(FrameCounter& frames, Process& process, const Grab& grab,
+void expectIdleAfterEnter(FrameCounter& frames, const Process& process, const Grab& grab,
                           const std::function<void()>& enter);
 
 // The viewer under test, started on a display and found there; nothing is asserted until a
