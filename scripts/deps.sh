@@ -3,7 +3,7 @@
 # itself as root, through sudo otherwise. Where neither can, it names the packages and the command
 # to run as root, and fails. Where there is no dpkg or apt, it installs nothing, says what the
 # build needs, and lets it go on: CMake names whatever is missing.
-# Usage: scripts/deps.sh run|test|lint|clang|windows|package|web|debian|wayland ...
+# Usage: scripts/deps.sh run|test|lint|clang|windows|arm64|package|web|debian|wayland ...
 set -euo pipefail
 
 declare -A wanted=(
@@ -12,6 +12,7 @@ declare -A wanted=(
   [lint]="clang-format clang-tidy cppcheck"
   [clang]="clang"
   [windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 zip"
+  [arm64]="crossbuild-essential-arm64 freeglut3-dev:arm64 libglu1-mesa-dev:arm64"
   [package]="dpkg-dev lintian"
   [web]="emscripten chromium firefox-esr webkit2gtk-driver"
   [debian]="mmdebstrap"
@@ -24,6 +25,7 @@ declare -A needed=(
   [lint]="clang-format, clang-tidy and cppcheck"
   [clang]="Clang"
   [windows]="mingw-w64, Wine, zip and apt's source packages"
+  [arm64]="a cross compiler for arm64 and the arm64 freeglut, GLU and OpenGL (arm64 added to dpkg)"
   [package]="dpkg-dev and lintian"
   [web]="emscripten, Chromium, Firefox, WebKitGTK's WebDriver and npm"
   [debian]="mmdebstrap (Debian's own tool: only on Debian)"

@@ -3,11 +3,19 @@
 # of that release: made with mmdebstrap from the Debian archive this machine's apt sources name
 # (its mirror, keys and apt's proxy), trusting the certificates this machine trusts, with git and
 # the certificates only. The project's files (and dist/, what was built here) are copied in, the
-# command runs there as root, and the root is removed at the end (kept with IN_DEBIAN_KEEP=1).
-# Usage: scripts/in-debian.sh 12|13 COMMAND [ARGS...]    for example: scripts/in-debian.sh 13 scripts/test.sh
+# command runs there as root (with IN_DEBIAN set to the release), and the root is removed at the
+# end (kept with IN_DEBIAN_KEEP=1). With --bring-back DIR, what the command left in the tree's
+# folder DIR is copied back into this tree's DIR first.
+# Usage: scripts/in-debian.sh [--bring-back DIR] 12|13 COMMAND [ARGS...]
+#   for example: scripts/in-debian.sh 13 scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[ $# -ge 2 ] || { echo "usage: $0 12|13 COMMAND [ARGS...]" >&2; exit 2; }
+back=""
+if [ "${1:-}" = --bring-back ] && [ $# -ge 2 ]; then
+  back=$2
+  shift 2
+fi
+[ $# -ge 2 ] || { echo "usage: $0 [--bring-back DIR] 12|13 COMMAND [ARGS...]" >&2; exit 2; }
 case $1 in
   12) release=bookworm ;;
   13) release=trixie ;;
@@ -15,8 +23,9 @@ case $1 in
 esac
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null 2>&1 || { echo "$0: making a root and entering it takes root" >&2; exit 1; }
-  exec sudo --preserve-env -- "$0" "$@"
+  exec sudo --preserve-env -- "$0" ${back:+--bring-back "$back"} "$@"
 fi
+number=$1
 shift
 scripts/deps.sh debian >/dev/null
 
@@ -65,7 +74,7 @@ done
 mkdir -p "$root/usr/local/share/ca-certificates"
 cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
 # This machine's TMPDIR (where the root itself may be) is no folder inside the root.
-inside=(/usr/bin/env -u TMPDIR HOME=/root
+inside=(/usr/bin/env -u TMPDIR HOME=/root IN_DEBIAN="$number"
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin)
 trusted=$(chroot "$root" "${inside[@]}" update-ca-certificates 2>&1) ||
   { echo "$0: the root's update-ca-certificates failed: $trusted" >&2; exit 1; }
@@ -86,4 +95,9 @@ echo "in Debian $release ($(cat "$root/etc/debian_version")): $*"
 status=0
 chroot "$root" "${inside[@]}" bash -c 'cd "$0" && exec "$@"' "$tree" "$@" || status=$?
 echo "in Debian $release: $* ended with status $status"
+if [ "$status" -eq 0 ] && [ -n "$back" ] && [ -d "$root$tree/$back" ]; then
+  mkdir -p "$back"
+  cp -r "$root$tree/$back/." "$back/"
+  echo "brought back from the root: $back/"
+fi
 exit $status

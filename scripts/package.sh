@@ -1,46 +1,97 @@
 #!/usr/bin/env bash
-# Makes the Debian package dist/cube-frame-viewer_VERSION_amd64.deb from the ci build with CPack,
-# and has lintian check it: no errors and no warnings. With "test" it also checks the package's
-# fields and paths, that a second build from the same sources elsewhere is the same byte for
-# byte, and runs the end-to-end suite against the program unpacked from it. With "installed DEB"
-# it installs that package with apt instead (one made on another release, say) and runs the
-# end-to-end suite against the program it installed.
-# Usage: scripts/package.sh [test | installed DEB]
+# Makes the Debian package dist/cube-frame-viewer_VERSION_ARCH.deb with CPack and has lintian
+# check it: no errors and no warnings. The amd64 package comes from the ci build here; the arm64
+# one (Raspberry Pi OS, Debian's arm64 port) is cross-built in a fresh Debian 12 root with arm64
+# added. With "test" it also checks the package's fields and paths and that a second build from
+# the same sources elsewhere is the same byte for byte, and runs the end-to-end suite against the
+# program: the amd64 one unpacked here, the arm64 one installed in fresh Debian 12 and 13 roots
+# and run there by qemu's user-mode emulator. With "installed DEB" it installs that package with
+# apt instead (one made on another release, say) and runs the suite against what it installed.
+# Usage: scripts/package.sh [arm64] [test] | installed DEB
 set -euo pipefail
 if [ "${1:-}" = installed ]; then
   [ $# -eq 2 ] && [ -f "$2" ] || { echo "usage: $0 installed DEB" >&2; exit 2; }
   deb=$(realpath "$2")
 fi
 cd "$(dirname "$0")/.."
-root=$PWD
+source scripts/lib/build.sh
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
 
 if [ "${1:-}" = installed ]; then
+  architecture=$(dpkg-deb -f "$deb" Architecture)
+  suite=(--)
+  if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+    # A second architecture changes how apt sets up a system: only in a root made for it.
+    [ -n "${IN_DEBIAN:-}" ] || {
+      echo "$0: a package for $architecture is installed in a fresh root only:" \
+        "scripts/in-debian.sh 12|13 $0 installed $2" >&2
+      exit 2
+    }
+    "${as_root[@]}" dpkg --add-architecture "$architecture"
+  fi
   # Before anything else is installed, so that apt brings what the package depends on itself.
   echo "installing $deb with apt"
-  as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
   scripts/deps.sh test
   program=$(dpkg -L cube-frame-viewer | grep '/bin/cube-frame-viewer$')
-  cmake --preset ci >/dev/null
-  cmake --build --preset ci --target e2e_tests -j "$(nproc)"
-  exec scripts/with-xvfb.sh build/ci/tests/e2e_tests -- "$program"
+  if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+    [ "$architecture" = arm64 ] || { echo "$0: no emulator known for $architecture" >&2; exit 2; }
+    # qemu's user-mode emulator unpacked from Debian's package, none of whose scripts run: nothing
+    # registers it with the kernel (binfmt_misc) for the machine the root shares.
+    emulator=$(mktemp -d)
+    (cd "$emulator" && apt-get download -q qemu-user-static >/dev/null 2>&1 &&
+      dpkg-deb -x qemu-user-static_*.deb .)
+    qemu=$emulator/usr/bin/qemu-aarch64-static
+    # Debian 13 builds qemu-user itself statically, and its -static names are links into it.
+    if [ ! -e "$qemu" ]; then
+      (cd "$emulator" && apt-get download -q qemu-user >/dev/null 2>&1 && dpkg-deb -x qemu-user_*.deb .)
+    fi
+    [ -x "$qemu" ] || { echo "$0: no qemu-aarch64-static in Debian's qemu packages" >&2; exit 1; }
+    trap 'rm -rf "$emulator"' EXIT
+    suite=(--emulated -- "$qemu")
+    echo "the $architecture program runs under $("$qemu" --version | head -n 1)"
+  fi
+  end_to_end "${suite[@]}" "$program"
+  exit 0
 fi
 
-scripts/deps.sh test package
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$(nproc)"
+architecture=amd64
+if [ "${1:-}" = arm64 ]; then
+  architecture=arm64
+  shift
+fi
+[ "${1:-}" = "" ] || [ "${1:-}" = test ] || { echo "usage: $0 [arm64] [test] | installed DEB" >&2; exit 2; }
+version=$(sed -n 's/^project(cube-frame-viewer VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+deb=dist/cube-frame-viewer_${version}_$architecture.deb
 
-# Every file stamped with the time of the last commit: the same sources give the same package.
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+if [ "$architecture" = arm64 ] && [ -z "${IN_DEBIAN:-}" ]; then
+  scripts/in-debian.sh --bring-back dist 12 scripts/package.sh arm64 "$@"
+  [ "${1:-}" = test ] || exit 0
+  # One package for both releases, as the amd64 one is.
+  for release in 12 13; do
+    scripts/in-debian.sh "$release" scripts/package.sh installed "$deb"
+  done
+  exit 0
+fi
+
+if [ "$architecture" = arm64 ]; then
+  "${as_root[@]}" dpkg --add-architecture arm64
+  scripts/deps.sh arm64 package
+  preset=arm64
+else
+  scripts/deps.sh test package
+  preset=ci
+fi
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd build/ci && cpack -B "$work" >/dev/null)
+(cd "build/$preset" && cpack -B "$work" >/dev/null)
 mkdir -p dist
-deb=$(cd "$work" && ls ./*.deb)
-mv "$work/$deb" "dist/$deb"
-deb=dist/${deb#./}
+mv "$work/$(basename "$deb")" "$deb"
 echo "built $deb"
 
 # Any error or warning fails; info tags are listed only.
@@ -49,15 +100,14 @@ lintian --display-info "$deb" | tee "$work/lintian"
 
 [ "${1:-}" = test ] || exit 0
 
-cmake -DPACKAGE="$deb" -DROOT="$work/root" -P tests/package_check.cmake
+cmake -DPACKAGE="$deb" -DARCHITECTURE="$architecture" -DROOT="$work/root" \
+  -P tests/package_check.cmake
 
-# The same tracked sources in another directory, built and packed the same way.
-again=$work/again
-mkdir "$again"
-git ls-files -z | xargs -0 cp --parents -t "$again"
-(cd "$again" && cmake --preset ci -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF >/dev/null &&
-  cmake --build --preset ci -j "$(nproc)" >/dev/null && cd build/ci && cpack -B "$work/again-dist" >/dev/null)
-cmp "$deb" "$work/again-dist/${deb#dist/}" || { echo "a second build of $deb differs" >&2; exit 1; }
+build_elsewhere "$work/again" "$preset" -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF
+(cd "$work/again/build/$preset" && cpack -B "$work/again-dist" >/dev/null)
+same_bytes "$deb" "$work/again-dist/$(basename "$deb")"
 echo "reproducible: $(sha256sum "$deb" | cut -d' ' -f1) from both builds"
 
-scripts/with-xvfb.sh build/ci/tests/e2e_tests -- "$work/root/usr/bin/cube-frame-viewer"
+# The arm64 program is tested where it is installed, in fresh roots (above).
+[ "$architecture" = amd64 ] || exit 0
+end_to_end -- "$work/root/usr/bin/cube-frame-viewer"

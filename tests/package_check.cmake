@@ -1,6 +1,11 @@
 # Checks the Debian package: its control fields, the paths it installs, and its contents
 # unpacked under ROOT for the end-to-end suite to run. Usage:
-#   cmake -DPACKAGE=dist/cube-frame-viewer_..._amd64.deb -DROOT=DIR -P tests/package_check.cmake
+#   cmake -DPACKAGE=dist/cube-frame-viewer_..._ARCH.deb -DARCHITECTURE=amd64|arm64 -DROOT=DIR
+#         -P tests/package_check.cmake
+if(NOT ARCHITECTURE)
+  message(FATAL_ERROR "name the package's architecture: -DARCHITECTURE=amd64 or arm64")
+endif()
+
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
                   ERROR_VARIABLE output)
@@ -12,7 +17,7 @@ endfunction()
 
 run(dpkg-deb --info "${PACKAGE}")
 foreach(field "Package: cube-frame-viewer" "Version: [0-9]+\\.[0-9]+\\.[0-9]+"
-        "Architecture: amd64" "Maintainer: [^\n]+ <[^@\n]+@[^>\n]+>" "Section: graphics"
+        "Architecture: ${ARCHITECTURE}" "Maintainer: [^\n]+ <[^@\n]+@[^>\n]+>" "Section: graphics"
         "Depends: [^\n]*libglut3[^\n]*" "Depends: [^\n]*libglu1[^\n]*"
         "Description: [^\n]+\n  [^\n]+")
   if(NOT output MATCHES "\n ${field}")

@@ -40,7 +40,8 @@ TEST_F(ViewerStartedWith, AGeometryOnTheCommandLineLeavesTheWindowAsItIs)
     ASSERT_TRUE(start({"-geometry", "100x120+5+7"})) << "no viewer window appeared";
     Screenshot shot;
     EXPECT_TRUE(x().waitForPicture(
-        window, [](const Screenshot& s) { return failures(s, straightLit).empty(); }, shot))
+        window, [](const Screenshot& s) { return failures(s, straightLit).empty(); }, shot,
+        target().patience()))
         << failures(shot, straightLit) << keep(shot, "first");
     expectTheFixedWindow();
 }
@@ -191,9 +192,9 @@ class WithoutDisplay : public ::testing::TestWithParam<NoDisplay> {};
 TEST_P(WithoutDisplay, EndsPromptlyWithAnErrorMessage)
 {
     Process viewer(target().command, GetParam().display);
-    const auto status = viewer.waitForExit(10s);
+    const auto status = viewer.waitForExit(target().startUp());
     if (!status) {
-        FAIL() << "still running after 10 s without a display";
+        FAIL() << "still running without a display";
     }
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_NE(WEXITSTATUS(*status), 0);

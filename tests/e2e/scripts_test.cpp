@@ -182,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
         Group{"lint", {"clang-format", "clang-tidy", "cppcheck"}, "xvfb"},
         Group{"clang", {"clang"}, "xvfb"},
         Group{"windows", {"g++-mingw-w64-x86-64-posix", "wine", "zip"}, "lintian"},
+        Group{"arm64", {"crossbuild-essential-arm64", "freeglut3-dev:arm64"}, "lintian"},
         Group{"package", {"dpkg-dev", "lintian"}, "wine"},
         Group{"web", {"emscripten", "chromium", "firefox-esr", "webkit2gtk-driver"}, "wine"},
         Group{"debian", {"mmdebstrap"}, "xvfb"}),

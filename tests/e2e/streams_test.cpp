@@ -30,7 +30,7 @@ TEST_F(ErrorLine, AClientAreaWithNoWidthIsReportedOnce)
     expectPicture(straightLit, "first");
     resizeThroughWindows(0, 250);
     const std::string line = "Attention, erreur OpenGL 1281" + target().lineEnd();
-    EXPECT_TRUE(waitUntil([&] { return viewer->standardOutput() == line; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return viewer->standardOutput() == line; }, target().patience()))
         << "standard output: \"" << viewer->standardOutput() << "\"";
     resizeThroughWindows(250, 250);
     expectPicture(straightLit, "full width again");
@@ -63,7 +63,7 @@ protected:
                 return near(colourAt(s, 0.0, 0.0), background) &&
                        near(colourAt(s, 2.0, 2.0), background);
             },
-            shot))
+            shot, target().patience()))
             << "no frame: " << keep(shot, "first");
     }
 
@@ -72,7 +72,7 @@ protected:
     {
         frames.take();
         x().tapKey(XK_Return);
-        EXPECT_TRUE(frames.waitForFrame()) << "no frame drawn after Enter";
+        EXPECT_TRUE(frames.waitForFrame(target().patience())) << "no frame drawn after Enter";
     }
 };
 
@@ -113,7 +113,8 @@ TEST_F(Streams, AReaderOfStandardOutputGoingAwayCostsTheLinesNotTheWindow)
 {
     ASSERT_TRUE(start({}, {everyFrameAnError[0]})) << "no viewer window appeared";
     ASSERT_TRUE(
-        waitUntil([this] { return viewer->standardOutput().find('\n') != std::string::npos; }, 5s))
+        waitUntil([this] { return viewer->standardOutput().find('\n') != std::string::npos; },
+                  target().patience()))
         << "no error line from the first frame";
     EXPECT_EQ(viewer->standardOutput().rfind("Attention, erreur OpenGL ", 0), 0U)
         << viewer->standardOutput();

@@ -26,6 +26,8 @@ int main(int argc, char** argv)
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
         if (std::strcmp(argv[i], "--windows") == 0) {
             e2e::chosen.windows = true;
+        } else if (std::strcmp(argv[i], "--emulated") == 0) {
+            e2e::chosen.emulated = true;
         } else if (std::strcmp(argv[i], "--client-area") == 0 && i + 1 < argc) {
             e2e::chosen.clientArea = argv[++i];
         } else {
@@ -40,7 +42,8 @@ int main(int argc, char** argv)
     if ((e2e::chosen.command.empty() || e2e::chosen.windows == e2e::chosen.clientArea.empty()) &&
         !GTEST_FLAG_GET(list_tests)) {
         std::fprintf(stderr,
-                     "usage: %s [GoogleTest flags] [--windows --client-area EXE] -- COMMAND "
+                     "usage: %s [GoogleTest flags] [--windows --client-area EXE | --emulated] -- "
+                     "COMMAND "
                      "[ARGS...]\n",
                      argv[0]);
         return 2;

@@ -1,6 +1,6 @@
 // The program the end-to-end cases start, and the ways its builds legitimately differ as seen
 // from outside. Every such difference is stated here and nowhere else.
-// Usage: e2e_tests [GoogleTest flags] [--windows --client-area EXE] -- COMMAND [ARGS...]
+// Usage: e2e_tests [GoogleTest flags] [--windows --client-area EXE | --emulated] -- COMMAND [ARGS...]
 #pragma once
 
 #include <string>
@@ -35,8 +35,16 @@ struct Target {
     // minimise only once it reads the manager's change, if the window has not been restored by
     // then, and of a bare unmap not at all: what the cases would show there is Wine's timing.
     bool seesHidingAtOnce() const { return !windows; }
+    // The build for another architecture, run by qemu's user-mode emulator. An emulated LLVM
+    // compiles each shader the driver needs into an empty cache: the first frame comes seconds
+    // after the window, and a frame that needs a new shader (Enter's) up to a second or two
+    // after the key. Nothing is waited for by a factor: what is expected is awaited, for longer.
+    bool emulated = false;
+
     // Time allowed from the start to the window: Wine starts its own services first.
-    Clock::duration startUp() const { return windows ? 30s : 10s; }
+    Clock::duration startUp() const { return emulated ? 60s : windows ? 30s : 10s; }
+    // Time allowed for an awaited picture, frame, line or exit to come.
+    Clock::duration patience() const { return emulated ? 30s : 5s; }
     // Closed descriptors 0 to 2 and SIGPIPE belong to POSIX processes: a Windows program has
     // neither.
     bool posix() const { return !windows; }

@@ -226,7 +226,8 @@ Screenshot expectPicture(const Grab& grab, const std::vector<Probe>& probes,
 {
     Screenshot shot;
     const bool ok = waitForPicture(
-        grab, [&](const Screenshot& s) { return failures(s, probes).empty(); }, shot);
+        grab, [&](const Screenshot& s) { return failures(s, probes).empty(); }, shot,
+        target().patience());
     EXPECT_TRUE(ok) << what << ":\n" << failures(shot, probes) << keep(shot, what);
     return shot;
 }
@@ -235,7 +236,8 @@ Screenshot expectSamePicture(const Grab& grab, const Screenshot& wanted, const s
 {
     Screenshot shot;
     const bool ok = waitForPicture(
-        grab, [&](const Screenshot& s) { return differingPixels(s, wanted) == 0; }, shot);
+        grab, [&](const Screenshot& s) { return differingPixels(s, wanted) == 0; }, shot,
+        target().patience());
     EXPECT_TRUE(ok) << what << ": " << differingPixels(shot, wanted)
                     << " pixels differ from the expected picture; " << keep(shot, what);
     return shot;
@@ -252,7 +254,7 @@ Screenshot roundTripThroughEnter(const Grab& grab, const std::function<void()>& 
 
 void expectExitWithStatusZero(Process& process, const std::string& what)
 {
-    const auto status = process.waitForExit(5s);
+    const auto status = process.waitForExit(target().patience());
     if (!status) {
         FAIL() << "still running after " << what;
     }
@@ -360,7 +362,8 @@ void ViewerTest::SetUp()
 {
     ASSERT_TRUE(start()) << "no mapped window titled \"" << viewerTitle << "\" appeared";
     ASSERT_TRUE(x().waitForPicture(
-        window, [](const Screenshot& s) { return failures(s, straightLit).empty(); }, first))
+        window, [](const Screenshot& s) { return failures(s, straightLit).empty(); }, first,
+        target().patience()))
         << "first frame:\n"
         << failures(first, straightLit) << keep(first, "first");
 }
