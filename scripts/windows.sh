@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/lib/build.sh
 out=build/windows
 exe=$out/cube-frame-viewer.exe
 freeglut=3.4.0
@@ -36,14 +37,13 @@ cmake --build --preset windows -j "$(nproc)"
 # archive too is the same from the same sources.
 version=$(sed -n 's/^project(cube-frame-viewer VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 archive=dist/cube-frame-viewer-$version-windows-x86_64.zip
-stamp=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "$exe" "$stage/"
 sed 's/$/\r/' docs/windows-readme.txt >"$stage/README.txt"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 sed 's/\r*$/\r/' "$out/freeglut/COPYING" >"$stage/LICENSE-freeglut.txt"
-touch -d "@$stamp" "$stage"/*
+touch -d "@$SOURCE_DATE_EPOCH" "$stage"/*
 mkdir -p dist
 rm -f "$archive"
 (cd "$stage" && TZ=UTC zip -q -X -D "$root/$archive" cube-frame-viewer.exe README.txt \
@@ -62,16 +62,10 @@ for dll in $(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ { print $3 
 done
 
 # The same tracked sources in another directory, built against the same freeglut.
-again=$stage/again
-mkdir "$again"
-git ls-files -z | xargs -0 cp --parents -t "$again"
-(cd "$again" && cmake --preset windows -DCMAKE_FIND_ROOT_PATH="$root/$out/freeglut" >/dev/null &&
-  cmake --build --preset windows -j "$(nproc)" >/dev/null)
-cmp "$exe" "$again/$exe" || { echo "a second build of $exe differs" >&2; exit 1; }
+build_elsewhere "$stage/again" windows -DCMAKE_FIND_ROOT_PATH="$root/$out/freeglut"
+same_bytes "$exe" "$stage/again/$exe"
 echo "reproducible: $(sha256sum "$exe" | cut -d' ' -f1) from both builds"
 
-cmake --preset ci >/dev/null
-cmake --build --preset ci --target e2e_tests -j "$(nproc)"
 export WINEPREFIX=$root/$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX"
@@ -79,5 +73,4 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$stage"' EXIT
-scripts/with-xvfb.sh build/ci/tests/e2e_tests --windows \
-  --client-area "$root/$out/client-area.exe" -- wine "$root/$exe"
+end_to_end --windows --client-area "$root/$out/client-area.exe" -- wine "$root/$exe"
