@@ -102,6 +102,13 @@ TEST_F(ViewerTest, VerticalDragTurnsAboutTheHorizontalAxis)
     expectSamePicture(first, "turned back up");
 }
 
+TEST_F(ViewerTest, DragsTurnByTheirDirectionInTheirOrder)
+{
+    expectDragsTurnByDirectionAndOrder(grab(), [this](int x0, int y0, int x1, int y1) {
+        x().drag(window, Button1, x0, y0, x1, y1);
+    });
+}
+
 TEST_F(ViewerTest, MiddleAndRightDragsChangeNothing)
 {
     x().drag(window, Button2, 60, 200, 160, 100);

@@ -1,6 +1,7 @@
 // The program the end-to-end cases start, and the ways its builds legitimately differ as seen
 // from outside. Every such difference is stated here and nowhere else.
-// Usage: e2e_tests [GoogleTest flags] [--windows --client-area EXE | --emulated] -- COMMAND [ARGS...]
+// Usage: e2e_tests [GoogleTest flags] [--windows --client-area EXE | --emulated]
+//                  -- COMMAND [ARGS...]
 #pragma once
 
 #include <string>

@@ -29,10 +29,16 @@ std::string failures(const Screenshot& shot, const std::vector<Probe>& probes)
             ok = near(seen, background);
             expected = describe(background) + " (background)";
             break;
-        case Expect::Lit:
-            ok = near(seen, lit);
-            expected = describe(lit) + " (a face lit squarely)";
+        case Expect::Lit: {
+            // OpenGL's default ambient (0.2 of the scene times 0.2 of the material) plus the
+            // diffuse model colour at the face's cosine.
+            const auto f = static_cast<float>(p.facing);
+            const Rgb face = toRgb(0.04F + 0.5F * f, 0.04F + 0.2F * f, 0.04F + 0.6F * f);
+            ok = near(seen, face);
+            expected =
+                describe(face) + " (a face lit at a cosine of " + std::to_string(p.facing) + ")";
             break;
+        }
         case Expect::Flat:
             ok = near(seen, flat);
             expected = describe(flat) + " (flat model colour)";
@@ -102,6 +108,28 @@ const std::vector<Probe> squareBlocks = {
     {"just below its bottom edge", -1.8, -2.6, Expect::Background},
     {"hollow centre", 0.0, 0.0, Expect::Background},
     {"top rod", 0.0, 2.0, Expect::Model},
+};
+
+// Cosines of the faces with the light: cos 20 = 0.940 (a front face tipped 20 degrees), sin 20 =
+// 0.342 (a top face), cos 30 cos 20 = 0.814 and sin 30 cos 20 = 0.470 (front and side faces turned
+// 30 degrees, then tipped 20). Each probe is 3 pixels or more inside its face, and the picture a
+// drag the other way or the turns in the other order give has another colour there.
+const std::vector<Probe> tippedDown20 = {
+    {"front top right block's top face", 2.0, 1.7, Expect::Lit, 0.342},
+    {"front top left block's top face", -2.1, 1.7, Expect::Lit, 0.342},
+    {"back top right block's top face", 2.0, 3.0, Expect::Lit, 0.342},
+    {"front bottom right block's front face", 2.0, -2.4, Expect::Lit, 0.940},
+    {"front bottom left block's front face", -2.1, -3.0, Expect::Lit, 0.940},
+    {"hollow centre", 0.0, 0.1, Expect::Background},
+};
+
+const std::vector<Probe> tippedDown20TurnedRight30 = {
+    {"front bottom left block's left face", -1.1, -3.0, Expect::Lit, 0.470},
+    {"front bottom left block's front face", -0.2, -3.0, Expect::Lit, 0.814},
+    {"front bottom right block's front face", 3.3, -2.3, Expect::Lit, 0.814},
+    {"front top right block's top face", 2.7, 2.1, Expect::Lit, 0.342},
+    {"back top left block's top face", -2.8, 2.6, Expect::Lit, 0.342},
+    {"front top left block's left face", -1.2, 0.7, Expect::Lit, 0.470},
 };
 
 void PrintTo(const WindowSize& size, std::ostream* os)
@@ -250,6 +278,15 @@ Screenshot roundTripThroughEnter(const Grab& grab, const std::function<void()>& 
     expectPicture(grab, {{lighted.what, lighted.x, lighted.y, Expect::Flat}}, "flat");
     enter();
     return expectPicture(grab, {lighted}, "lit again");
+}
+
+void expectDragsTurnByDirectionAndOrder(const Grab& grab,
+                                        const std::function<void(int, int, int, int)>& leftDrag)
+{
+    leftDrag(100, 100, 100, 120);
+    expectPicture(grab, tippedDown20, "down 20");
+    leftDrag(100, 100, 130, 100);
+    expectPicture(grab, tippedDown20TurnedRight30, "down 20 and right 30");
 }
 
 void expectExitWithStatusZero(Process& process, const std::string& what)

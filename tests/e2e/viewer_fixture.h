@@ -20,13 +20,15 @@
 
 namespace e2e {
 
-// Model: anything but the background; Shaded: the model lit, neither background nor flat.
+// Lit: a face lit at the probe's cosine to the light; Model: anything but the background; Shaded:
+// the model lit, neither background nor flat.
 enum class Expect : std::uint8_t { Background, Lit, Flat, Model, Shaded };
 
 struct Probe {
     const char* what;
     double x, y;  // model units in the plane z = 0
     Expect expect;
+    double facing = 1.0;  // for Lit: the cosine of the face's normal with the light (1: squarely)
 };
 
 // One line per probe that does not hold; empty when all do.
@@ -42,6 +44,10 @@ extern const Probe turnedMiddle;
 extern const std::vector<Probe> turnedAboutX;
 // Each block's top and inner edges where the aspect-correct projection puts them, at any size.
 extern const std::vector<Probe> squareBlocks;
+// Tipped 20 degrees towards the viewer about the horizontal axis: the front blocks' tops seen.
+extern const std::vector<Probe> tippedDown20;
+// Then turned 30 degrees about the model's own vertical axis (turned first, then tipped).
+extern const std::vector<Probe> tippedDown20TurnedRight30;
 
 // The sizes the resizing cases give the window: wider than high, and higher than wide.
 struct WindowSize {
@@ -65,6 +71,12 @@ Screenshot expectSamePicture(const Grab& grab, const Screenshot& wanted, const s
 // picture returned is final.
 Screenshot roundTripThroughEnter(const Grab& grab, const std::function<void()>& enter,
                                  const Probe& lighted = {"top right block", 2.0, 2.0, Expect::Lit});
+// A left drag down of 20 pixels, then one right of 30, each from a press to its release
+// (`leftDrag(x0, y0, x1, y1)`): the pictures after each show which way a drag turns and in which
+// order the two turns apply, which a drag on one axis to 45 degrees does not (the frame is
+// symmetric: tipped up or down, turned before or after, it looks the same there).
+void expectDragsTurnByDirectionAndOrder(const Grab& grab,
+                                        const std::function<void(int, int, int, int)>& leftDrag);
 // The process ends within a few seconds of `what`, with status 0.
 void expectExitWithStatusZero(Process& process, const std::string& what);
 

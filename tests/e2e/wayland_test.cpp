@@ -123,6 +123,13 @@ TEST_F(UnderWaylandCompositor, DragDownTurnsAboutTheHorizontalAxis)
     expectSamePicture(grab(), first, "turned back up");
 }
 
+TEST_F(UnderWaylandCompositor, DragsTurnByTheirDirectionInTheirOrder)
+{
+    expectDragsTurnByDirectionAndOrder(grab(), [this](int x0, int y0, int x1, int y1) {
+        desktop().drag(view, BTN_LEFT, x0, y0, x1, y1);
+    });
+}
+
 TEST_F(UnderWaylandCompositor, EnterDrawsTheModelFlatAndAgainRestoresTheShading)
 {
     desktop().tapKey(KEY_ENTER);
