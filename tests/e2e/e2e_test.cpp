@@ -46,12 +46,10 @@ TEST_F(ViewerStartedWith, AGeometryOnTheCommandLineLeavesTheWindowAsItIs)
     expectTheFixedWindow();
 }
 
-// The arguments go to the toolkit, -display among them. On Windows, where the environment's
-// DISPLAY is kept from the toolkit, it names a display device: one that does not exist is warned
-// about, and the window opens on the screen there is. Elsewhere it wins over DISPLAY.
+// The arguments go to the toolkit, -display among them (target.h: what it names).
 TEST_F(ViewerStartedWith, ADisplayOnTheCommandLineReachesTheToolkit)
 {
-    if (target().windows) {
+    if (target().displayNamesADevice()) {
         ASSERT_TRUE(start({"-display", "NOSUCHDEVICE"})) << "no viewer window appeared";
         expectPicture(straightLit, "first");
         EXPECT_NE(viewer->standardError().find("-display"), std::string::npos)

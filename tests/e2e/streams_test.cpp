@@ -22,7 +22,7 @@ using ErrorLine = ViewerFixture;
 // GL_INVALID_VALUE, once, and the frames after that have nothing to report.
 TEST_F(ErrorLine, AClientAreaWithNoWidthIsReportedOnce)
 {
-    if (!target().windows) {
+    if (!target().clientAreaCanHaveNoWidth()) {
         GTEST_SKIP() << "an X window is at least a pixel wide; the closed-stream and lost-reader "
                         "cases read this build's error lines";
     }

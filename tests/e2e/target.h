@@ -49,6 +49,13 @@ struct Target {
     // Closed descriptors 0 to 2 and SIGPIPE belong to POSIX processes: a Windows program has
     // neither.
     bool posix() const { return !windows; }
+    // On Windows -display names a display device, and the environment's DISPLAY is kept from the
+    // toolkit: a device that does not exist is warned about, and the window opens on the screen
+    // there is. Elsewhere -display names the X display and wins over DISPLAY.
+    bool displayNamesADevice() const { return windows; }
+    // Another program may give a Windows window a client area of no width, below what a user can
+    // drag it to; an X window is at least a pixel wide.
+    bool clientAreaCanHaveNoWidth() const { return windows; }
     // A console program on Windows ends a text line with CR LF.
     std::string lineEnd() const { return windows ? "\r\n" : "\n"; }
 };
