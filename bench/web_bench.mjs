@@ -1,5 +1,7 @@
-// The web page against a bare one, in each engine of the web suite: time from navigation to the
-// end of the first frame, over several alternating loads, and the bytes a browser fetches to show it.
+// The web page against the two pages of bench/web, in each engine of the web suite: a hand-written
+// WebGL page of the same first frame (the limit), and a bare page that only clears a context (the
+// floor). Time from navigation to the end of the first frame, over several alternating loads, and
+// the bytes a browser fetches to show each.
 // Usage: node bench/web_bench.mjs SITE [LOADS]   (scripts/bench.sh runs it on dist/web)
 import fs from 'node:fs';
 import path from 'node:path';
@@ -11,7 +13,7 @@ import { launch } from '../tests/web/driver.mjs';
 import { selected } from '../tests/web/engines.mjs';
 
 const [site, loads = '15'] = process.argv.slice(2);
-const bare = path.join(path.dirname(fileURLToPath(import.meta.url)), 'web');
+const bench = path.join(path.dirname(fileURLToPath(import.meta.url)), 'web');
 
 // Milliseconds from navigation to the end of the first animation frame's callbacks.
 function timeFirstFrame() {
@@ -34,44 +36,58 @@ async function firstFrame(browser, url) {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+const pages = [
+  { name: 'page', dir: site, url: '', files: ['index.html', 'page.css', 'cube-frame-viewer.js', 'cube-frame-viewer.wasm'] },
+  { name: 'hand-written', dir: bench, url: 'model.html', files: ['model.html', 'model.js'] },
+  // The same, ending its frame with glGetError as the program does: the wait for the GPU.
+  { name: 'hand-written, error check', dir: bench, url: 'model.html#getError', files: [] },
+  { name: 'bare page', dir: bench, url: '', files: ['index.html', 'bare.js'] },
+];
+
 const viewerServer = await serve(site);
-const bareServer = await serve(bare);
+const benchServer = await serve(bench);
+const urlOf = (page) => (page.dir === site ? viewerServer.url : benchServer.url) + page.url;
 try {
   // Timed from navigation by a script that runs before the page's own, which WebKit's driver
   // cannot run.
   for (const engine of selected().filter((e) => e.seesLoad)) {
     const browser = await launch(engine);
     try {
-      // One load of each first, so that neither pays for the browser's own start.
-      await firstFrame(browser, viewerServer.url);
-      await firstFrame(browser, bareServer.url);
-      const viewer = [];
-      const floor = [];
-      for (let i = 0; i < Number(loads); i += 1) {
-        viewer.push(await firstFrame(browser, viewerServer.url));
-        floor.push(await firstFrame(browser, bareServer.url));
+      // One load of each first, so that none pays for the browser's own start; then the pages
+      // in turn, so that the machine's changing load falls on all alike.
+      const times = pages.map(() => []);
+      for (let i = -1; i < Number(loads); i += 1) {
+        for (const [k, page] of pages.entries()) {
+          const ms = await firstFrame(browser, urlOf(page));
+          if (i >= 0) times[k].push(ms);
+        }
       }
+      const [viewer, ...others] = times.map(median);
       console.log(`${engine.name}: navigation to the first frame, median of ${loads} loads each:`);
-      console.log(`  page        ${median(viewer).toFixed(1)} ms`);
-      console.log(`  bare page   ${median(floor).toFixed(1)} ms`);
-      console.log(`  ratio       ${(median(viewer) / median(floor)).toFixed(2)}`);
+      console.log(`  ${'page'.padEnd(27)} ${viewer.toFixed(1).padStart(6)} ms`);
+      for (const [k, ms] of others.entries()) {
+        const name = pages[k + 1].name;
+        console.log(`  ${name.padEnd(27)} ${ms.toFixed(1).padStart(6)} ms   page / ${name}: ${(viewer / ms).toFixed(2)}`);
+      }
     } finally {
       await browser.close();
     }
   }
 } finally {
   await viewerServer.close();
-  await bareServer.close();
+  await benchServer.close();
 }
 
 console.log('bytes a browser fetches (gzip -9 in brackets):');
-let total = 0;
-let packed = 0;
-for (const name of ['index.html', 'page.css', 'cube-frame-viewer.js', 'cube-frame-viewer.wasm']) {
-  const data = fs.readFileSync(path.join(site, name));
-  const gz = zlib.gzipSync(data, { level: 9 }).length;
-  total += data.length;
-  packed += gz;
-  console.log(`  ${name.padEnd(24)} ${String(data.length).padStart(7)} (${gz})`);
+for (const page of pages.filter((p) => p.files.length > 0)) {
+  let total = 0;
+  let packed = 0;
+  for (const name of page.files) {
+    const data = fs.readFileSync(path.join(page.dir, name));
+    const gz = zlib.gzipSync(data, { level: 9 }).length;
+    total += data.length;
+    packed += gz;
+    console.log(`  ${page.name.padEnd(13)} ${name.padEnd(24)} ${String(data.length).padStart(7)} (${gz})`);
+  }
+  console.log(`  ${page.name.padEnd(13)} ${'all'.padEnd(24)} ${String(total).padStart(7)} (${packed})`);
 }
-console.log(`  ${'all'.padEnd(24)} ${String(total).padStart(7)} (${packed})`);

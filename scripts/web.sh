@@ -3,12 +3,14 @@
 # code from the upstream tarball that Debian's GLU source package names. "serve" then serves it
 # on 127.0.0.1:8000 as a careful static host does; "test" checks that a second build from the
 # same sources elsewhere gives the same files byte for byte, draws the native viewer's frames under
-# Xvfb for comparison, checks the loopback server and runs the web suite against the page in
-# Debian's Chromium, Firefox and WebKitGTK (WEB_ENGINES names fewer).
+# Xvfb for comparison, checks the loopback server and the hand-written page the start-up is
+# measured against, and runs the web suite against the page in Debian's Chromium, Firefox and
+# WebKitGTK (WEB_ENGINES names fewer).
 # Usage: scripts/web.sh [serve|test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+source scripts/lib/build.sh
 glu_debian=9.0.2-1.1
 glu=build/web/glu-source
 site=build/web/site
@@ -23,6 +25,18 @@ if [ ! -f "$glu/glu-9.0.2/src/libutil/quad.c" ]; then
   rm -rf "$glu"
   scripts/debian-source.sh --upstream "libglu1-mesa=$glu_debian" "$glu"
 fi
+# The closure compiler of this emscripten's own time, as its lock file pins it.
+emscripten=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
+closure=src/platform/web/closure/emscripten-$emscripten
+[ -f "$closure/package-lock.json" ] ||
+  { echo "$0: no closure compiler is pinned for emscripten $emscripten (in $closure)" >&2; exit 1; }
+if ! cmp -s "$closure/package-lock.json" build/web/closure/package-lock.json; then
+  echo "installing the closure compiler of emscripten $emscripten from npm into build/web/closure"
+  rm -rf build/web/closure
+  mkdir -p build/web/closure
+  cp "$closure/package.json" "$closure/package-lock.json" build/web/closure/
+  (cd build/web/closure && npm ci --no-audit --no-fund --loglevel=error)
+fi
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)"
 rm -rf dist/web
@@ -36,15 +50,14 @@ case ${1:-} in
   *) exit 0 ;;
 esac
 
-# The same tracked sources in another directory, built against the same GLU source.
+# The same tracked sources in another directory, built against the same GLU source and closure.
 again=$(mktemp -d)
 trap 'rm -rf "$again"' EXIT
-git ls-files -z | xargs -0 cp --parents -t "$again"
-(cd "$again" && cmake --preset web -DGLU_SOURCE_DIR="$root/$glu/glu-9.0.2" >/dev/null &&
-  cmake --build --preset web -j "$(nproc)" >/dev/null)
+mkdir -p "$again/build/web"
+ln -s "$root/build/web/closure" "$again/build/web/closure"
+build_elsewhere "$again" web -DGLU_SOURCE_DIR="$root/$glu/glu-9.0.2"
 for file in dist/web/*; do
-  cmp "$file" "$again/$site/$(basename "$file")" ||
-    { echo "a second build of $file differs" >&2; exit 1; }
+  same_bytes "$file" "$again/$site/$(basename "$file")"
 done
 echo "reproducible: $(cat dist/web/* | sha256sum | cut -d' ' -f1) from both builds"
 
@@ -57,4 +70,4 @@ scripts/with-xvfb.sh build/ci/tests/reference-frames build/ci/src/app/cube-frame
 echo "native frames to compare with: $(cd "$reference" && ls | tr '\n' ' ')"
 
 WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference \
-  node --test tests/web/server.test.mjs tests/web/page.test.mjs
+  node --test tests/web/server.test.mjs tests/web/page.test.mjs tests/web/limit.test.mjs

@@ -70,11 +70,11 @@ function instrument() {
   window.menus = [];
   window.addEventListener('contextmenu', (event) => window.menus.push(event.defaultPrevented));
 }
-// The policy the README promises that the page runs under, as the README states it.
+// The policy the page's documentation promises that it runs under, as it states it.
 export function promisedPolicy() {
-  const readme = fs.readFileSync(new URL('../../README.md', import.meta.url), 'utf8').replace(/\s+/g, ' ');
+  const readme = fs.readFileSync(new URL('../../docs/web.md', import.meta.url), 'utf8').replace(/\s+/g, ' ');
   const promised = readme.match(/Content-Security-Policy a careful host may send, `([^`]+)`/);
-  if (!promised) throw new Error('README.md states no policy');
+  if (!promised) throw new Error('docs/web.md states no policy');
   return promised[1];
 }
 
@@ -318,6 +318,22 @@ export class Viewer {
       await finger.end();
     }
     return finger;
+  }
+
+  // A finger from (x0, y0) to (x1, y1) whose touch the browser then takes for a gesture of its
+  // own and cancels (engines.mjs: cancelsTouch).
+  async touchDragCancelled(x0, y0, x1, y1) {
+    const cdp = await this.page.createCDPSession();
+    const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+      type,
+      touchPoints: points.map(([x, y]) => ({ x: this.origin.x + x, y: this.origin.y + y })),
+    });
+    await touch('touchStart', [[x0, y0]]);
+    for (const point of steps(x0, y0, x1, y1, 3)) {
+      await touch('touchMove', [point]);
+    }
+    await touch('touchCancel', []);
+    await cdp.detach();
   }
 
   key(name) {

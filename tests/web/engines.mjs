@@ -80,6 +80,9 @@ export const engines = {
     measuresScriptTime: true,
     // A touch screen is emulated with the touch API a page may test for, and without it.
     touchApis: [true, false],
+    // The DevTools protocol can cancel the touches down, as the browser does when a touch
+    // becomes a gesture of its own; the other drivers have no such action.
+    cancelsTouch: true,
     // The driver reads the engine's accessibility tree, where an element of role img is an image;
     // elsewhere the cases read the attributes that the engine's tree is made from.
     accessibilityTree: true,
@@ -112,6 +115,7 @@ export const engines = {
     measuresScriptTime: false,
     // WebDriver BiDi sends touch, but the page has no touch API (a desktop's Firefox has none).
     touchApis: [false],
+    cancelsTouch: false,
     accessibilityTree: false,
     screenshotsAtCssPixels: false,
     // A fetch from a page opened as a file is refused, and said as an error.
@@ -140,6 +144,7 @@ export const engines = {
     measuresScriptTime: false,
     // WebDriver's actions send no touch to this engine.
     touchApis: [],
+    cancelsTouch: false,
     accessibilityTree: false,
     screenshotsAtCssPixels: false,
     ownErrors: null,

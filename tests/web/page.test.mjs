@@ -260,14 +260,26 @@ for (const engine of selected()) {
         // A page too short for its contents, so that it could scroll.
         const viewer = await started({ touch: api, height: 320 });
         assert.equal(await viewer.page.evaluate(() => 'ontouchstart' in document.documentElement), api);
-        await viewer.touchDrag(100, 100, 130, 100);
-        await expectPicture(viewer, reference('right30'), 'right30 by touch');
+        // Each finger is a pointer of its own: the second drag turns on from where the first left.
+        await viewer.touchDrag(100, 100, 115, 100);
+        await viewer.touchDrag(100, 100, 115, 100);
+        await expectPicture(viewer, reference('right30'), 'right30 by two finger drags');
         await viewer.touchDrag(130, 40, 130, 100);
         await viewer.touchDrag(130, 100, 130, 40);
         assert.deepEqual(await viewer.page.evaluate(() => [scrollX, scrollY, visualViewport.scale]), [0, 0, 1]);
         await expectPicture(viewer, reference('right30'), 'after a drag down and up again');
         await viewer.close();
       });
+
+      if (engine.cancelsTouch) {
+        test(`a touch the browser cancels ends its drag, and the next finger turns on (${where})`, async () => {
+          const viewer = await started({ touch: api });
+          await viewer.touchDragCancelled(100, 100, 115, 100);
+          await viewer.touchDrag(100, 100, 115, 100);
+          await expectPicture(viewer, reference('right30'), 'right30 after a cancelled touch');
+          await viewer.close();
+        });
+      }
 
       test(`a second finger while one drags turns nothing (${where})`, async () => {
         const viewer = await started({ touch: api });

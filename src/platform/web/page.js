@@ -35,22 +35,29 @@
     end('cube-frame-viewer stopped: ' + what + '. Reload the page to start it again.');
   };
 
-  // The module, compiled as it arrives; from a host that sends it with another type than
-  // application/wasm, compiled from its bytes once they are all there. A module that cannot be
-  // had, or compiled, ends the page in words, never in "Loading…" for ever.
+  // The module, fetched and compiled as it arrives from here on, while the rest of the script is
+  // read and run; from a host that sends it with another type than application/wasm, compiled
+  // from its bytes once they are all there. A module that cannot be had, or compiled, ends the
+  // page in words, never in "Loading…" for ever.
+  var bytes = null;
+  var fetched = fetch(module, {credentials: 'same-origin'}).then(function(response) {
+    if (!response.ok) throw new Error('the host answered ' + response.status);
+    bytes = response.clone();
+    return response;
+  });
+  var compiled = WebAssembly.compileStreaming(fetched).catch(function(reason) {
+    // A fetch that failed is a TypeError too, with no bytes to compile.
+    if (!(reason instanceof TypeError) || !bytes) throw reason;
+    console.warn(module + ' compiled from its bytes (' + reason.message + ')');
+    return bytes.arrayBuffer().then(function(code) { return WebAssembly.compile(code); });
+  });
   Module['instantiateWasm'] = function(imports, receive) {
-    fetch(module, {credentials: 'same-origin'}).then(function(response) {
-      if (!response.ok) throw new Error('the host answered ' + response.status);
-      var bytes = response.clone();
-      return WebAssembly.instantiateStreaming(response, imports).catch(function(reason) {
-        if (!(reason instanceof TypeError)) throw reason;
-        console.warn(module + ' compiled from its bytes (' + reason.message + ')');
-        return bytes.arrayBuffer().then(function(code) {
-          return WebAssembly.instantiate(code, imports);
-        });
+    compiled.then(function(compiledModule) {
+      return WebAssembly.instantiate(compiledModule, imports).then(function(instance) {
+        return [instance, compiledModule];
       });
     }).then(function(result) {
-      receive(result.instance, result.module);
+      receive(result[0], result[1]);
     }, function(reason) {
       console.warn(module + ': ' + reason);
       end(location.protocol == 'file:'
@@ -69,7 +76,7 @@
   // For a device without a keyboard: the program's two keys, as buttons.
   document.getElementById('lighting').addEventListener('click', function() { Module['typeKey'](13); });
   document.getElementById('end').addEventListener('click', function() { Module['typeKey'](27); });
-
-  // The keys are the program's at once, as in a new window.
-  canvas.focus({preventScroll: true});
+  // The keys are the program's from the start, as in a new window. Focus lays the page out, so it
+  // waits until the browser is idle rather than hold up the program's start and first frame.
+  (window.requestIdleCallback || setTimeout)(function() { canvas.focus({preventScroll: true}); });
 })();

@@ -188,7 +188,8 @@ mergeInto(LibraryManager.library, {
     // Delete. Keys with Ctrl, Alt or Meta are the browser's, as are all others.
     character: function(event) {
       if (event.ctrlKey || event.altKey || event.metaKey) return null;
-      var named = {Backspace: 8, Tab: 9, Enter: 13, Escape: 27, Delete: 127}[event.key];
+      // Quoted: the keys are the browser's names, which the minifier must not rename.
+      var named = {'Backspace': 8, 'Tab': 9, 'Enter': 13, 'Escape': 27, 'Delete': 127}[event.key];
       if (named !== undefined) return named;
       if (event.key.length != 1) return null;
       var code = event.key.charCodeAt(0);
