@@ -55,7 +55,7 @@ if ! command -v dpkg-query >/dev/null 2>&1 || ! command -v apt-get >/dev/null 2>
     words+="; for $group also ${needed[$group]}"
   done
   echo "deps.sh knows only Debian's packages and installs nothing here; the build needs $words" \
-    "(see \"Other systems\" in README.md)." >&2
+    "(see docs/other-systems.md)." >&2
   web_driver
   exit 0
 fi

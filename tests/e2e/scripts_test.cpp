@@ -240,7 +240,8 @@ TEST_P(WithoutDpkgOrApt, DepsSaysWhatTheBuildNeedsAndLetsItGoOn)
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-    for (const char* said : {"Debian", "CMake 3.20", "GLUT", "GoogleTest", "README.md"}) {
+    for (const char* said :
+         {"Debian", "CMake 3.20", "GLUT", "GoogleTest", "docs/other-systems.md"}) {
         EXPECT_NE(result.err.find(said), std::string::npos) << said << " not said:\n" << result.err;
     }
 }
