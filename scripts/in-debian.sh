@@ -4,8 +4,8 @@
 # (its mirror, keys and apt's proxy), trusting the certificates this machine trusts, with git and
 # the certificates only. The project's files (and dist/, what was built here) are copied in, the
 # command runs there as root (with IN_DEBIAN set to the release), and the root is removed at the
-# end (kept with IN_DEBIAN_KEEP=1). With --bring-back DIR, what the command left in the tree's
-# folder DIR is copied back into this tree's DIR first.
+# end (kept with IN_DEBIAN_KEEP=1). With --bring-back DIR, what the command made or changed in the
+# tree's folder DIR is copied back into this tree's DIR first.
 # Usage: scripts/in-debian.sh [--bring-back DIR] 12|13 COMMAND [ARGS...]
 #   for example: scripts/in-debian.sh 13 scripts/test.sh
 set -euo pipefail
@@ -91,13 +91,20 @@ mount -t sysfs sys "$root/sys"
 mount --rbind /dev "$root/dev"
 mount --make-rslave "$root/dev"
 
+# What DIR holds before the command, to bring back only what it made or changed.
+listing() {
+  [ ! -d "$root$tree/$back" ] || (cd "$root$tree/$back" && find . -type f -exec sha256sum {} + | sort)
+}
+[ -z "$back" ] || listing >"$work/before"
+
 echo "in Debian $release ($(cat "$root/etc/debian_version")): $*"
 status=0
 chroot "$root" "${inside[@]}" bash -c 'cd "$0" && exec "$@"' "$tree" "$@" || status=$?
 echo "in Debian $release: $* ended with status $status"
-if [ "$status" -eq 0 ] && [ -n "$back" ] && [ -d "$root$tree/$back" ]; then
-  mkdir -p "$back"
-  cp -r "$root$tree/$back/." "$back/"
-  echo "brought back from the root: $back/"
+if [ "$status" -eq 0 ] && [ -n "$back" ]; then
+  listing | comm -13 "$work/before" - | cut -c67- | while read -r file; do
+    install -D -m "$(stat -c %a "$root$tree/$back/$file")" "$root$tree/$back/$file" "$back/$file"
+    echo "brought back from the root: $back/${file#./}"
+  done
 fi
 exit $status
