@@ -20,8 +20,9 @@ as_root=()
 
 if [ "${1:-}" = installed ]; then
   architecture=$(dpkg-deb -f "$deb" Architecture)
+  foreign=$([ "$architecture" = "$(dpkg --print-architecture)" ] || echo yes)
   suite=(--)
-  if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+  if [ -n "$foreign" ]; then
     # A second architecture changes how apt sets up a system: only in a root made for it.
     [ -n "${IN_DEBIAN:-}" ] || {
       echo "$0: a package for $architecture is installed in a fresh root only:" \
@@ -36,11 +37,12 @@ if [ "${1:-}" = installed ]; then
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
   scripts/deps.sh test
   program=$(dpkg -L cube-frame-viewer | grep '/bin/cube-frame-viewer$')
-  if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+  if [ -n "$foreign" ]; then
     [ "$architecture" = arm64 ] || { echo "$0: no emulator known for $architecture" >&2; exit 2; }
     # qemu's user-mode emulator unpacked from Debian's package, none of whose scripts run: nothing
     # registers it with the kernel (binfmt_misc) for the machine the root shares.
     emulator=$(mktemp -d)
+    trap 'rm -rf "$emulator"' EXIT
     (cd "$emulator" && apt-get download -q qemu-user-static >/dev/null 2>&1 &&
       dpkg-deb -x qemu-user-static_*.deb .)
     qemu=$emulator/usr/bin/qemu-aarch64-static
@@ -49,7 +51,6 @@ if [ "${1:-}" = installed ]; then
       (cd "$emulator" && apt-get download -q qemu-user >/dev/null 2>&1 && dpkg-deb -x qemu-user_*.deb .)
     fi
     [ -x "$qemu" ] || { echo "$0: no qemu-aarch64-static in Debian's qemu packages" >&2; exit 1; }
-    trap 'rm -rf "$emulator"' EXIT
     suite=(--emulated -- "$qemu")
     echo "the $architecture program runs under $("$qemu" --version | head -n 1)"
   fi

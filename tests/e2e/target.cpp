@@ -43,8 +43,7 @@ int main(int argc, char** argv)
         !GTEST_FLAG_GET(list_tests)) {
         std::fprintf(stderr,
                      "usage: %s [GoogleTest flags] [--windows --client-area EXE | --emulated] -- "
-                     "COMMAND "
-                     "[ARGS...]\n",
+                     "COMMAND [ARGS...]\n",
                      argv[0]);
         return 2;
     }

@@ -30,10 +30,7 @@ std::string failures(const Screenshot& shot, const std::vector<Probe>& probes)
             expected = describe(background) + " (background)";
             break;
         case Expect::Lit: {
-            // OpenGL's default ambient (0.2 of the scene times 0.2 of the material) plus the
-            // diffuse model colour at the face's cosine.
-            const auto f = static_cast<float>(p.facing);
-            const Rgb face = toRgb(0.04F + 0.5F * f, 0.04F + 0.2F * f, 0.04F + 0.6F * f);
+            const Rgb face = litAt(p.facing);
             ok = near(seen, face);
             expected =
                 describe(face) + " (a face lit at a cosine of " + std::to_string(p.facing) + ")";

@@ -35,9 +35,15 @@ bool writePng(const Screenshot& shot, const std::string& path);
 inline const std::string viewerTitle = "Gestion clavier";
 inline constexpr Rgb background{204, 204, 204};  // 0.8 grey
 inline constexpr Rgb flat{128, 51, 153};         // (0.5, 0.2, 0.6), lighting off
-// A face turned squarely to the light: OpenGL's default ambient (0.2 of the scene times 0.2 of
-// the material) plus the full diffuse model colour.
-inline constexpr Rgb lit{138, 61, 163};
+// A face at `cosine` to the light: OpenGL's default ambient (0.2 of the scene times 0.2 of the
+// material) plus the diffuse model colour by the cosine.
+inline Rgb litAt(double cosine)
+{
+    const auto c = static_cast<float>(cosine);
+    return toRgb(0.04F + 0.5F * c, 0.04F + 0.2F * c, 0.04F + 0.6F * c);
+}
+// A face turned squarely to the light: (138, 61, 163).
+inline const Rgb lit = litAt(1.0);
 
 // A point of the model's plane z = 0 in window pixels (top row 0): the projection shows nine
 // model units across the window's height, centred, with square pixels.
