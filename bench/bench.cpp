@@ -107,7 +107,8 @@ void startup(benchmark::State& state, const std::vector<std::string>& command, c
         Process process(command, testDisplay);
         const Window window = x.waitForWindow(title, 10s);
         Screenshot shot;
-        if (window == 0 || !x.waitForPicture(window, drawn, shot, 10s)) {
+        if (window == 0 ||
+            !waitForPicture([&] { return x.grab(window); }, drawn, shot, 10s, x.pollInterval)) {
             state.SkipWithError("no first frame");
             break;
         }

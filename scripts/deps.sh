@@ -16,7 +16,7 @@ declare -A wanted=(
   [package]="dpkg-dev lintian"
   [web]="emscripten chromium firefox-esr webkit2gtk-driver"
   [debian]="mmdebstrap"
-  [wayland]="sway xwayland grim jq pkgconf libwayland-dev libwayland-bin libxkbcommon-dev librust-wayland-protocols-wlr-dev librust-wayland-protocols-misc-dev"
+  [wayland]="sway xwayland grim jq pkgconf libwayland-dev libwayland-bin libxkbcommon-dev librust-wayland-protocols-wlr-dev librust-wayland-protocols-misc-dev mutter kwin-wayland kwin-style-breeze plasma-wayland-protocols dbus-daemon python3-dbus"
 )
 # The same needs in words, for a system whose packages have other names.
 declare -A needed=(
@@ -29,7 +29,7 @@ declare -A needed=(
   [package]="dpkg-dev and lintian"
   [web]="emscripten, Chromium, Firefox, WebKitGTK's WebDriver and npm"
   [debian]="mmdebstrap (Debian's own tool: only on Debian)"
-  [wayland]="sway with XWayland, grim, jq, pkg-config, the Wayland client library and scanner, xkbcommon, and the virtual pointer and keyboard protocols' XML files"
+  [wayland]="sway with XWayland, grim, jq, pkg-config, the Wayland client library and scanner, xkbcommon, the virtual pointer and keyboard protocols' XML files; mutter; KWin with the Breeze decoration and the fake input protocol's XML file; dbus-run-session and Python's D-Bus module"
 )
 
 groups=(run)

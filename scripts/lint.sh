@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Static checks over the sources: the layout (clang-format), clang-tidy and cppcheck, none of
 # which may find anything. Needs the compile commands of the ci build (scripts/test.sh makes it);
-# those of the Wayland, Windows and web builds (scripts/test.sh wayland, scripts/windows.sh,
+# those of the Wayland, Windows and web builds (scripts/test.sh desktops, scripts/windows.sh,
 # scripts/web.sh) where they have been made.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -54,7 +54,7 @@ if [ "${1:-}" = installed ]; then
     suite=(--emulated -- "$qemu")
     echo "the $architecture program runs under $("$qemu" --version | head -n 1)"
   fi
-  end_to_end "${suite[@]}" "$program"
+  end_to_end ci "x openbox" "${suite[@]}" "$program"
   exit 0
 fi
 
@@ -111,4 +111,4 @@ echo "reproducible: $(sha256sum "$deb" | cut -d' ' -f1) from both builds"
 
 # The arm64 program is tested where it is installed, in fresh roots (above).
 [ "$architecture" = amd64 ] || exit 0
-end_to_end -- "$work/root/usr/bin/cube-frame-viewer"
+end_to_end ci "x openbox" -- "$work/root/usr/bin/cube-frame-viewer"

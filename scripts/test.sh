@@ -1,33 +1,37 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test against its own Xvfb server.
-# "wayland" runs the viewer's cases under a headless Wayland compositor instead, for the native
-# build and for the program unpacked from a Debian package (DEB, or one made from the build):
-# on Debian 13, where the compositor and the protocol files are; elsewhere in a fresh Debian 13
-# root (scripts/in-debian.sh).
-# Usage: scripts/test.sh [ci|asan|clang|wayland [DEB]]   (default ci; asan builds with the
+# "desktops" runs the viewer's cases under the headless Wayland desktops instead (sway, GNOME's
+# mutter, KDE's KWin), for the native build and for the program unpacked from a Debian package
+# (DEB, or one made from the build): on Debian 13, where the compositors and the protocol files
+# are; elsewhere in a fresh Debian 13 root (scripts/in-debian.sh).
+# Usage: scripts/test.sh [ci|asan|clang|desktops [DEB]]   (default ci; asan builds with the
 # sanitizers, clang with Clang)
 set -euo pipefail
-preset=${1:-ci}
-if [ "$preset" = wayland ] && [ -n "${2:-}" ]; then
+what=${1:-ci}
+if [ "$what" = desktops ] && [ -n "${2:-}" ]; then
   deb=$(realpath "$2")
 fi
 cd "$(dirname "$0")/.."
+source scripts/lib/build.sh
 
-case $preset in
+preset=$what
+case $what in
   clang) scripts/deps.sh test clang ;;
-  wayland)
+  desktops)
     if [ "$(. /etc/os-release && echo "${VERSION_ID%%.*}")" -lt 13 ]; then
       [ -z "${deb:-}" ] || { mkdir -p dist && cp "$deb" dist/ && deb=dist/$(basename "$deb"); }
-      exec scripts/in-debian.sh 13 scripts/test.sh wayland ${deb:+"$deb"}
+      exec scripts/in-debian.sh 13 scripts/test.sh desktops ${deb:+"$deb"}
     fi
     scripts/deps.sh test wayland package
+    preset=wayland
     ;;
-  *) scripts/deps.sh test ;;
+  ci | asan) scripts/deps.sh test ;;
+  *) echo "usage: $0 [ci|asan|clang|desktops [DEB]]" >&2; exit 2 ;;
 esac
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)"
 scripts/with-xvfb.sh ctest --preset "$preset"
-[ "$preset" = wayland ] || exit 0
+[ "$what" = desktops ] || exit 0
 
 # The same cases against the program as the package installs it.
 work=$(mktemp -d)
@@ -37,5 +41,5 @@ if [ -z "${deb:-}" ]; then
   deb=$(ls "$work"/*.deb)
 fi
 dpkg-deb -x "$deb" "$work/root"
-echo "the Wayland cases against $(basename "$deb"), unpacked"
-"build/$preset/tests/wayland_tests" -- "$work/root/usr/bin/cube-frame-viewer"
+echo "the desktops' cases against $(basename "$deb"), unpacked"
+end_to_end "$preset" "sway mutter kwin" -- "$work/root/usr/bin/cube-frame-viewer"

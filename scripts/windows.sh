@@ -73,4 +73,4 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$stage"' EXIT
-end_to_end --windows --client-area "$root/$out/client-area.exe" -- wine "$root/$exe"
+end_to_end ci "x openbox" --windows --client-area "$root/$out/client-area.exe" -- wine "$root/$exe"

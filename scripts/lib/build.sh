@@ -19,10 +19,17 @@ same_bytes() {
   cmp "$1" "$2" || { echo "a second build of $1 differs" >&2; return 1; }
 }
 
-# The end-to-end suite, built natively, against a program on an Xvfb server of its own.
-# Usage: end_to_end [SUITE FLAGS] -- COMMAND [ARGS...]
+# The end-to-end suite, built with PRESET, against a program on each of DESKTOPS in turn
+# (tests/e2e/desktop.h names them), with an Xvfb server of its own for the X ones.
+# Usage: end_to_end PRESET "DESKTOP..." [SUITE FLAGS] -- COMMAND [ARGS...]
 end_to_end() {
-  cmake --preset ci >/dev/null
-  cmake --build --preset ci --target e2e_tests -j "$(nproc)"
-  scripts/with-xvfb.sh build/ci/tests/e2e_tests "$@"
+  local preset=$1 desktop
+  read -ra desktops <<<"$2"
+  shift 2
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --target e2e_tests -j "$(nproc)"
+  for desktop in "${desktops[@]}"; do
+    echo "the end-to-end cases on the $desktop desktop"
+    scripts/with-xvfb.sh "build/$preset/tests/e2e_tests" --desktop "$desktop" "$@" || return
+  done
 }

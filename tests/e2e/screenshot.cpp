@@ -1,12 +1,9 @@
 // Takes the README's picture: starts the viewer, turns the model a little with a real drag and
 // writes what the window shows as a PNG. Usage: screenshot VIEWER OUTPUT.png
-#include <X11/Xlib.h>
-
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "x_session.h"
+#include "desktop.h"
 
 int main(int argc, char** argv)
 {
@@ -15,22 +12,25 @@ int main(int argc, char** argv)
         return 2;
     }
     using namespace e2e;
-    XSession x;
-    Process viewer({argv[1]}, std::string(std::getenv("DISPLAY")));
-    const Window window = x.waitForWindow(viewerTitle, 10s);
-    if (window == 0) {
+    const auto desktop = makeDesktop("x");
+    if (!desktop->problem().empty()) {
+        std::fprintf(stderr, "%s\n", desktop->problem().c_str());
+        return 1;
+    }
+    Process viewer({argv[1]}, desktop->xDisplay());
+    if (!desktop->findWindow(viewer.pid(), 10s)) {
         std::fprintf(stderr, "no viewer window appeared\n");
         return 1;
     }
-    x.focus(window);
+    const Grab grab = [&] { return desktop->grab(); };
     Screenshot shot;
     const auto drawn = [](const Screenshot& s) { return near(colourAt(s, 2.0, 2.0), lit); };
-    if (!x.waitForPicture(window, drawn, shot)) {
+    if (!waitForPicture(grab, drawn, shot)) {
         std::fprintf(stderr, "the viewer drew no frame\n");
         return 1;
     }
     // 30 degrees about Y and 20 about X, so that all three directions of rods show.
-    x.drag(window, Button1, 100, 100, 130, 120);
+    desktop->drag(leftButton, 100, 100, 130, 120);
     const Screenshot straight = shot;
     const auto turned = [&straight](const Screenshot& s) {
         if (s.pixels.size() != straight.pixels.size()) {
@@ -42,7 +42,7 @@ int main(int argc, char** argv)
         }
         return changed > s.pixels.size() / 20;
     };
-    if (!x.waitForPicture(window, turned, shot)) {
+    if (!waitForPicture(grab, turned, shot)) {
         std::fprintf(stderr, "the drag did not turn the model\n");
         return 1;
     }

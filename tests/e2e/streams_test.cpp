@@ -3,8 +3,6 @@
 // programs. It must keep its window working and still end with status 0 on Escape.
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
-
 #include <ostream>
 #include <string>
 #include <utility>
@@ -28,11 +26,11 @@ TEST_F(ErrorLine, AClientAreaWithNoWidthIsReportedOnce)
     }
     ASSERT_TRUE(start()) << "no viewer window appeared";
     expectPicture(straightLit, "first");
-    resizeThroughWindows(0, 250);
+    resizeThroughWindows(desktop().xDisplay(), 0, 250);
     const std::string line = "Attention, erreur OpenGL 1281" + target().lineEnd();
     EXPECT_TRUE(waitUntil([&] { return viewer->standardOutput() == line; }, target().patience()))
         << "standard output: \"" << viewer->standardOutput() << "\"";
-    resizeThroughWindows(250, 250);
+    resizeThroughWindows(desktop().xDisplay(), 250, 250);
     expectPicture(straightLit, "full width again");
     roundTripThroughEnter();
     EXPECT_EQ(viewer->standardOutput(), line);
@@ -51,19 +49,19 @@ protected:
         if (!target().posix()) {
             GTEST_SKIP() << "descriptors and SIGPIPE are matters of a POSIX process";
         }
+        ViewerFixture::SetUp();
     }
 
     // The first frame: in that context only the clear reaches the window.
     void expectFirstFrame()
     {
         Screenshot shot;
-        EXPECT_TRUE(x().waitForPicture(
-            window,
-            [](const Screenshot& s) {
-                return near(colourAt(s, 0.0, 0.0), background) &&
-                       near(colourAt(s, 2.0, 2.0), background);
-            },
-            shot, target().patience()))
+        EXPECT_TRUE(waitForPicture([] { return desktop().grab(); },
+                                   [](const Screenshot& s) {
+                                       return near(colourAt(s, 0.0, 0.0), background) &&
+                                              near(colourAt(s, 2.0, 2.0), background);
+                                   },
+                                   shot, target().patience()))
             << "no frame: " << keep(shot, "first");
     }
 
@@ -71,7 +69,7 @@ protected:
     void expectAFrameOnEnter(FrameCounter& frames)
     {
         frames.take();
-        x().tapKey(XK_Return);
+        desktop().tap(enterKey);
         EXPECT_TRUE(frames.waitForFrame(target().patience())) << "no frame drawn after Enter";
     }
 };
@@ -95,7 +93,7 @@ TEST_P(StartedWithout, DrawsAndEndsWithEscape)
     ASSERT_TRUE(start({}, everyFrameAnError, GetParam().closed)) << "no viewer window appeared";
     expectFirstFrame();
     FrameCounter frames(x().display(), window);
-    ASSERT_TRUE(frames.available()) << "the test display has no DAMAGE extension";
+    ASSERT_TRUE(frames.available()) << "the desktop's X server has no DAMAGE extension";
     expectAFrameOnEnter(frames);
     expectAFrameOnEnter(frames);
     expectEscapeEndsWithStatusZero();
@@ -121,7 +119,7 @@ TEST_F(Streams, AReaderOfStandardOutputGoingAwayCostsTheLinesNotTheWindow)
     viewer->closeStandardOutput();
 
     FrameCounter frames(x().display(), window);
-    ASSERT_TRUE(frames.available()) << "the test display has no DAMAGE extension";
+    ASSERT_TRUE(frames.available()) << "the desktop's X server has no DAMAGE extension";
     for (int i = 0; i < 3; ++i) {
         expectAFrameOnEnter(frames);
     }

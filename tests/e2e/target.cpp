@@ -1,4 +1,5 @@
-// The end-to-end binary's entry: GoogleTest's flags first, then the target to start.
+// The target the end-to-end cases start, as its command line named it, and the Windows helper
+// that says where Windows has its window.
 // GoogleTest before the X11 headers, whose macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
@@ -8,44 +9,48 @@
 #include "target.h"
 
 namespace e2e {
-namespace {
-Target chosen;
-}  // namespace
 
-const Target& target()
+Target& chosenTarget()
 {
+    static Target chosen;
     return chosen;
 }
 
-}  // namespace e2e
-
-int main(int argc, char** argv)
+const Target& target()
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    int i = 1;
-    for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--windows") == 0) {
-            e2e::chosen.windows = true;
-        } else if (std::strcmp(argv[i], "--emulated") == 0) {
-            e2e::chosen.emulated = true;
-        } else if (std::strcmp(argv[i], "--client-area") == 0 && i + 1 < argc) {
-            e2e::chosen.clientArea = argv[++i];
-        } else {
-            std::fprintf(stderr, "unknown argument %s\n", argv[i]);
-            return 2;
-        }
-    }
-    for (++i; i < argc; ++i) {
-        e2e::chosen.command.emplace_back(argv[i]);
-    }
-    // Listing the cases needs no target.
-    if ((e2e::chosen.command.empty() || e2e::chosen.windows == e2e::chosen.clientArea.empty()) &&
-        !GTEST_FLAG_GET(list_tests)) {
-        std::fprintf(stderr,
-                     "usage: %s [GoogleTest flags] [--windows --client-area EXE | --emulated] -- "
-                     "COMMAND [ARGS...]\n",
-                     argv[0]);
-        return 2;
-    }
-    return RUN_ALL_TESTS();
+    return chosenTarget();
 }
+
+namespace {
+// The Windows helper, about the viewer's window: what it wrote, and whether it ended well.
+std::pair<bool, std::string> askWindows(const std::vector<std::string>& arguments,
+                                        const std::string& display)
+{
+    std::vector<std::string> command = {"wine", target().clientArea, viewerTitle};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    Process helper(command, display);
+    const auto status = helper.waitForExit(target().startUp());
+    return {status && *status == 0, helper.standardOutput() + helper.standardError()};
+}
+}  // namespace
+
+bool resizeThroughWindows(const std::string& display, int width, int height)
+{
+    const auto [done, said] = askWindows({std::to_string(width), std::to_string(height)}, display);
+    EXPECT_TRUE(done) << "the client area was not sized " << width << "x" << height << ": " << said;
+    return done;
+}
+
+std::optional<WindowsPlacement> placedByWindows(const std::string& display)
+{
+    const auto [done, said] = askWindows({}, display);
+    WindowsPlacement placed{};
+    if (!done || std::sscanf(said.c_str(), "frame %d %d client %d %d", &placed.frame.x,
+                             &placed.frame.y, &placed.client.x, &placed.client.y) != 4) {
+        ADD_FAILURE() << "Windows did not say where the window is: " << said;
+        return std::nullopt;
+    }
+    return placed;
+}
+
+}  // namespace e2e

@@ -1,17 +1,20 @@
 // The program the end-to-end cases start, and the ways its builds legitimately differ as seen
 // from outside. Every such difference is stated here and nowhere else.
-// Usage: e2e_tests [GoogleTest flags] [--windows --client-area EXE | --emulated]
-//                  -- COMMAND [ARGS...]
+// Usage: e2e_tests [GoogleTest flags] [--desktop NAME] [--windows --client-area EXE | --emulated]
+//                  -- COMMAND [ARGS...]   (desktop.h names the desktops; x by default)
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "x_session.h"
+#include "picture.h"
+#include "process.h"
 
 namespace e2e {
 
 struct Target {
+    // The desktop the program is started on (desktop.h).
+    std::string desktop = "x";
     // The program, behind any launcher that runs it (Wine for the Windows build).
     std::vector<std::string> command;
     // The Windows build, run under Wine.
@@ -24,14 +27,12 @@ struct Target {
     // Windows puts a window's frame, not its client area, where the program asks; with Wine and
     // no window manager, the client area is the X window, as far in as the frame's border and
     // caption are in Wine's metrics, which differ from one Wine to the next: Windows says where.
+    // Under a window manager, Wine keeps Windows' placement, the client area where it is without
+    // a manager, and the manager's frame goes round it.
     bool placesFrame() const { return windows; }
     // Wine (10) does not follow a resize of its window from the X side without a window manager:
     // the window is resized through Windows instead, as when a user drags its frame.
     bool resizedThroughWindows() const { return windows; }
-    // Under a window manager, X puts the manager's frame where the program asks (the window's
-    // gravity); Wine keeps Windows' placement, the client area where it is without a manager,
-    // and the manager's frame goes round it.
-    bool managerFrameAtRequestedPlace() const { return !windows; }
     // A window hidden mid-drag reaches the program at once. Wine tells a Windows program of a
     // minimise only once it reads the manager's change, if the window has not been restored by
     // then, and of a bare unmap not at all: what the cases would show there is Wine's timing.
@@ -60,16 +61,16 @@ struct Target {
     std::string lineEnd() const { return windows ? "\r\n" : "\n"; }
 };
 
-// Under a Wayland compositor (wayland_test.cpp) the viewer is an X client of XWayland, and what
-// differs from the X desktops above is the compositor's doing. It places the window where it
-// likes (sway: in the middle of its output); the window's title and size are the program's. It
-// sends the input from its own seat, where a press counts once the pointer has moved inside the
-// window (XWayland places its pointer on motion, not on entry). It draws the pointer into the
-// pixels that are read back through it, so the root's cursor is made empty. It hides a window
-// without unmapping it: the program hears nothing of that, and a button released meanwhile
-// reaches it as a release when the pointer comes back in.
-
-// The target named on the test binary's command line.
+// The target named on the test binary's command line; until then a native program's defaults.
 const Target& target();
+Target& chosenTarget();
+
+// For the Windows build, through the helper: the client area sized (below what a user can drag it
+// to, too), and where Windows has the frame's and the client area's top left.
+bool resizeThroughWindows(const std::string& display, int width, int height);
+struct WindowsPlacement {
+    Pixel frame, client;
+};
+std::optional<WindowsPlacement> placedByWindows(const std::string& display);
 
 }  // namespace e2e

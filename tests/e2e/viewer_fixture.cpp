@@ -1,8 +1,8 @@
-// The shared pictures, the frame counter and the viewer fixture of the end-to-end cases.
+// The shared pictures and expectations, the frame counter and the viewer fixture of the
+// end-to-end cases.
 #include "viewer_fixture.h"
 
 #include <X11/extensions/Xdamage.h>
-#include <X11/keysym.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -156,7 +156,8 @@ int differingPixels(const Screenshot& a, const Screenshot& b)
 std::string keep(const Screenshot& shot, const std::string& what)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name() + "-" + what;
+    std::string name =
+        target().desktop + "-" + info->test_suite_name() + "." + info->name() + "-" + what;
     std::replace(name.begin(), name.end(), '/', '_');
     const std::string path = std::string(E2E_ARTIFACT_DIR) + "/" + name + ".png";
     return writePng(shot, path) ? "screenshot kept at " + path : "screenshot could not be kept";
@@ -196,12 +197,11 @@ bool FrameCounter::waitForFrame(Clock::duration timeout)
     return waitUntil([this] { return take() > 0; }, timeout);
 }
 
-void expectIdleAfterEnter(FrameCounter& frames, const Process& process, const Grab& grab,
-                          const std::function<void()>& enter)
+void expectIdleAfterEnter(FrameCounter& frames, const Process& process)
 {
     frames.take();
-    enter();
-    expectPicture(grab, {{"top right block", 2.0, 2.0, Expect::Flat}}, "flat");
+    desktop().tap(enterKey);
+    expectPicture({{"top right block", 2.0, 2.0, Expect::Flat}}, "flat");
     ASSERT_GT(frames.take(), 0) << "a frame was drawn but not seen: the count proves nothing";
 
     // What the compositor or server still has in flight for that frame is let through first.
@@ -217,73 +217,53 @@ void expectIdleAfterEnter(FrameCounter& frames, const Process& process, const Gr
     EXPECT_EQ(process.cpuTicks(), ticksBefore) << "CPU time spent with no input";
 }
 
-std::optional<std::string> ViewerFixture::displayName()
-{
-    return std::string(std::getenv("DISPLAY"));
-}
-
 bool ViewerFixture::start(const std::vector<std::string>& arguments,
                           const std::vector<std::pair<std::string, std::string>>& environment,
                           const std::vector<int>& closed)
 {
-    const std::optional<std::string> display = displayName();
-    session = std::make_unique<XSession>(display);
-    // A killed viewer's window goes only once the server has read that its connection closed.
-    // Under load the window of the case before can still be there, showing its last frame, and
-    // would be taken for this one's: the input sent to it would be lost.
-    if (!session->waitUntilNoWindow(viewerTitle, 10s)) {
+    if (!desktop().waitUntilNoWindow(10s)) {
         ADD_FAILURE() << "a window titled \"" << viewerTitle << "\" is still there from before";
         return false;
     }
-    Launch launch{target().command, display, environment, {}, closed};
+    Launch launch{target().command, desktop().xDisplay(), environment, {}, closed};
     launch.command.insert(launch.command.end(), arguments.begin(), arguments.end());
     viewer = std::make_unique<Process>(launch);
-    window = session->waitForWindow(viewerTitle, target().startUp());
-    if (window == 0) {
+    if (!desktop().findWindow(viewer->pid(), target().startUp())) {
         return false;
     }
-    session->focus(window);
-    return true;
+    session = std::make_unique<XSession>(desktop().xDisplay());
+    window = session->waitForWindow(viewerTitle, 5s);
+    return window != 0;
 }
 
-Screenshot expectPicture(const Grab& grab, const std::vector<Probe>& probes,
-                         const std::string& what)
+Screenshot expectPicture(const std::vector<Probe>& probes, const std::string& what)
 {
     Screenshot shot;
-    const bool ok = waitForPicture(
-        grab, [&](const Screenshot& s) { return failures(s, probes).empty(); }, shot,
-        target().patience());
+    const bool ok = waitForPicture([] { return desktop().grab(); },
+                                   [&](const Screenshot& s) { return failures(s, probes).empty(); },
+                                   shot, target().patience());
     EXPECT_TRUE(ok) << what << ":\n" << failures(shot, probes) << keep(shot, what);
     return shot;
 }
 
-Screenshot expectSamePicture(const Grab& grab, const Screenshot& wanted, const std::string& what)
+Screenshot expectSamePicture(const Screenshot& wanted, const std::string& what)
 {
     Screenshot shot;
-    const bool ok = waitForPicture(
-        grab, [&](const Screenshot& s) { return differingPixels(s, wanted) == 0; }, shot,
-        target().patience());
+    const bool ok =
+        waitForPicture([] { return desktop().grab(); },
+                       [&](const Screenshot& s) { return differingPixels(s, wanted) == 0; }, shot,
+                       target().patience());
     EXPECT_TRUE(ok) << what << ": " << differingPixels(shot, wanted)
                     << " pixels differ from the expected picture; " << keep(shot, what);
     return shot;
 }
 
-Screenshot roundTripThroughEnter(const Grab& grab, const std::function<void()>& enter,
-                                 const Probe& lighted)
+Screenshot roundTripThroughEnter(const Probe& lighted)
 {
-    enter();
-    expectPicture(grab, {{lighted.what, lighted.x, lighted.y, Expect::Flat}}, "flat");
-    enter();
-    return expectPicture(grab, {lighted}, "lit again");
-}
-
-void expectDragsTurnByDirectionAndOrder(const Grab& grab,
-                                        const std::function<void(int, int, int, int)>& leftDrag)
-{
-    leftDrag(100, 100, 100, 120);
-    expectPicture(grab, tippedDown20, "down 20");
-    leftDrag(100, 100, 130, 100);
-    expectPicture(grab, tippedDown20TurnedRight30, "down 20 and right 30");
+    desktop().tap(enterKey);
+    expectPicture({{lighted.what, lighted.x, lighted.y, Expect::Flat}}, "flat");
+    desktop().tap(enterKey);
+    return expectPicture({lighted}, "lit again");
 }
 
 void expectExitWithStatusZero(Process& process, const std::string& what)
@@ -296,108 +276,49 @@ void expectExitWithStatusZero(Process& process, const std::string& what)
     EXPECT_EQ(WEXITSTATUS(*status), 0) << "after " << what;
 }
 
-void ViewerFixture::resize(int width, int height)
+void ViewerFixture::expectTheFixedWindow()
 {
-    if (target().resizedThroughWindows()) {
-        resizeThroughWindows(width, height);
-    } else {
-        x().resize(window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
-    }
-}
-
-namespace {
-// The Windows helper, about the viewer's window: what it wrote, and whether it ended well.
-std::pair<bool, std::string> askWindows(const std::vector<std::string>& arguments,
-                                        const std::optional<std::string>& display)
-{
-    std::vector<std::string> command = {"wine", target().clientArea, viewerTitle};
-    command.insert(command.end(), arguments.begin(), arguments.end());
-    Process helper(command, display);
-    const auto status = helper.waitForExit(target().startUp());
-    return {status && *status == 0, helper.standardOutput() + helper.standardError()};
-}
-}  // namespace
-
-void ViewerFixture::resizeThroughWindows(int width, int height)
-{
-    const auto [done, said] =
-        askWindows({std::to_string(width), std::to_string(height)}, displayName());
-    EXPECT_TRUE(done) << "the client area was not sized " << width << "x" << height << ": " << said;
-}
-
-std::optional<ViewerFixture::Placement> ViewerFixture::placedByWindows()
-{
-    const auto [done, said] = askWindows({}, displayName());
-    Placement placed{};
-    if (!done || std::sscanf(said.c_str(), "frame %d %d client %d %d", &placed.frame.x,
-                             &placed.frame.y, &placed.client.x, &placed.client.y) != 4) {
-        ADD_FAILURE() << "Windows did not say where the window is: " << said;
-        return std::nullopt;
-    }
-    return placed;
-}
-
-void ViewerFixture::expectPlacedAt(Window w, int left, int top)
-{
-    const XWindowAttributes g = x().geometry(w);
-    if (!target().placesFrame()) {
-        EXPECT_EQ(g.x, left);
-        EXPECT_EQ(g.y, top);
+    const XWindowAttributes g = x().geometry(window);
+    EXPECT_EQ(x().title(window), viewerTitle);
+    EXPECT_EQ(g.width, 250);
+    EXPECT_EQ(g.height, 250);
+    if (!desktop().keepsPlace()) {
         return;
     }
-    const auto placed = placedByWindows();
+    if (!target().placesFrame()) {
+        const Pixel corner = x().outerCorner(window);
+        EXPECT_EQ(corner.x, 50);
+        EXPECT_EQ(corner.y, 50);
+        return;
+    }
+    const auto placed = placedByWindows(desktop().xDisplay());
     if (!placed) {
         return;
     }
-    EXPECT_EQ(placed->frame.x, left);
-    EXPECT_EQ(placed->frame.y, top);
+    EXPECT_EQ(placed->frame.x, 50);
+    EXPECT_EQ(placed->frame.y, 50);
     EXPECT_GT(placed->client.y, placed->frame.y) << "no caption above the client area";
     EXPECT_EQ(g.x, placed->client.x) << "the X window is not where Windows has the client area";
     EXPECT_EQ(g.y, placed->client.y) << "the X window is not where Windows has the client area";
 }
 
-void ViewerFixture::expectTheFixedWindow()
-{
-    const XWindowAttributes g = x().geometry(window);
-    EXPECT_EQ(x().title(window), viewerTitle);
-    expectPlacedAt(window, 50, 50);
-    EXPECT_EQ(g.width, 250);
-    EXPECT_EQ(g.height, 250);
-}
-
-Screenshot ViewerFixture::expectPicture(const std::vector<Probe>& probes, const std::string& what)
-{
-    return e2e::expectPicture(grab(), probes, what);
-}
-
-Screenshot ViewerFixture::expectSamePicture(const Screenshot& wanted, const std::string& what)
-{
-    return e2e::expectSamePicture(grab(), wanted, what);
-}
-
-Screenshot ViewerFixture::roundTripThroughEnter(const Probe& lighted)
-{
-    const auto enter = [this] { x().tapKey(XK_Return); };
-    return e2e::roundTripThroughEnter(grab(), enter, lighted);
-}
-
-void ViewerFixture::expectExitWithStatusZero(const std::string& what)
-{
-    e2e::expectExitWithStatusZero(*viewer, what);
-}
-
 void ViewerFixture::expectEscapeEndsWithStatusZero()
 {
-    x().tapKey(XK_Escape);
-    expectExitWithStatusZero("Escape");
+    desktop().tap(escapeKey);
+    expectExitWithStatusZero(*viewer, "Escape");
 }
 
 void ViewerTest::SetUp()
 {
-    ASSERT_TRUE(start()) << "no mapped window titled \"" << viewerTitle << "\" appeared";
-    ASSERT_TRUE(x().waitForPicture(
-        window, [](const Screenshot& s) { return failures(s, straightLit).empty(); }, first,
-        target().patience()))
+    ViewerFixture::SetUp();
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(start()) << "no window titled \"" << viewerTitle
+                         << "\" appeared: " << (viewer ? viewer->standardError() : "");
+    ASSERT_TRUE(waitForPicture([] { return desktop().grab(); },
+                               [](const Screenshot& s) { return failures(s, straightLit).empty(); },
+                               first, target().patience()))
         << "first frame:\n"
         << failures(first, straightLit) << keep(first, "first");
 }
@@ -410,30 +331,6 @@ void ViewerTest::TearDown()
     }
     EXPECT_EQ(viewer->standardOutput(), "") << "the viewer wrote to standard output";
     EXPECT_EQ(viewer->standardError(), "") << "the viewer wrote to standard error";
-}
-
-void ViewerTest::expectHidingMidDragEndsTheDrag(const std::function<void()>& hide,
-                                                const std::function<void()>& show)
-{
-    if (!target().seesHidingAtOnce()) {
-        GTEST_SKIP() << "the window's hiding reaches this build only through Wine's own timing";
-    }
-    x().movePointer(window, 60, 200);
-    x().pressButton(Button1);
-    x().moveInSteps(window, 60, 200, 105, 200);
-    roundTripThroughEnter(turnedMiddle);
-    const Screenshot turned = expectPicture(turnedAboutY, "turned 45");
-    hide();
-    ASSERT_TRUE(x().waitUntilShown(window, false)) << "the window was not hidden";
-    x().releaseButton(Button1);
-    show();
-    ASSERT_TRUE(x().waitUntilShown(window, true)) << "the window was not shown again";
-    x().focus(window);
-    x().drag(window, Button3, 60, 100, 160, 150);
-    roundTripThroughEnter(turnedMiddle);
-    expectSamePicture(turned, "after a right drag");
-    x().drag(window, Button1, 30, 100, 75, 100);
-    expectPicture(straightLit, "turned 90");
 }
 
 }  // namespace e2e

@@ -1,5 +1,6 @@
-// What the end-to-end cases share: pictures described by probes at model coordinates, frames
-// counted through the server, and a fixture that starts the viewer under test and drives it.
+// What the end-to-end cases share: pictures described by probes at model coordinates, the
+// expectations they are awaited with on the desktop's grabs, frames counted through the X server,
+// and a fixture that starts the viewer under test on the desktop.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,14 +8,13 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "desktop.h"
 #include "target.h"
 #include "x_session.h"
 
@@ -62,21 +62,13 @@ int differingPixels(const Screenshot& a, const Screenshot& b);
 // Writes the grab beside the test's other artefacts and says where, for a failure message.
 std::string keep(const Screenshot& shot, const std::string& what);
 
-// Waits for the probes to hold; on failure says which pixels were wrong and keeps the grab.
-Screenshot expectPicture(const Grab& grab, const std::vector<Probe>& probes,
-                         const std::string& what);
-Screenshot expectSamePicture(const Grab& grab, const Screenshot& wanted, const std::string& what);
-// Enter (`enter` taps it) twice, waiting for the model drawn flat at the probe's point between
-// and for the probe to hold after: then every event sent before has been handled, and the
-// picture returned is final.
-Screenshot roundTripThroughEnter(const Grab& grab, const std::function<void()>& enter,
-                                 const Probe& lighted = {"top right block", 2.0, 2.0, Expect::Lit});
-// A left drag down of 20 pixels, then one right of 30, each from a press to its release
-// (`leftDrag(x0, y0, x1, y1)`): the pictures after each show which way a drag turns and in which
-// order the two turns apply, which a drag on one axis to 45 degrees does not (the frame is
-// symmetric: tipped up or down, turned before or after, it looks the same there).
-void expectDragsTurnByDirectionAndOrder(const Grab& grab,
-                                        const std::function<void(int, int, int, int)>& leftDrag);
+// What the desktop shows of the viewer's window, awaited until the probes hold; on failure says
+// which pixels were wrong and keeps the grab.
+Screenshot expectPicture(const std::vector<Probe>& probes, const std::string& what);
+Screenshot expectSamePicture(const Screenshot& wanted, const std::string& what);
+// Enter twice, waiting for the model drawn flat at the probe's point between and for the probe to
+// hold after: then every event sent before has been handled, and the picture returned is final.
+Screenshot roundTripThroughEnter(const Probe& lighted = {"top right block", 2.0, 2.0, Expect::Lit});
 // The process ends within a few seconds of `what`, with status 0.
 void expectExitWithStatusZero(Process& process, const std::string& what);
 
@@ -103,50 +95,24 @@ private:
 
 // After Enter's frame has been seen, two seconds without input draw no frame into the window that
 // `frames` watches and spend none of the process's CPU time.
-void expectIdleAfterEnter(FrameCounter& frames, const Process& process, const Grab& grab,
-                          const std::function<void()>& enter);
+void expectIdleAfterEnter(FrameCounter& frames, const Process& process);
 
-// The viewer under test, started on a display and found there; nothing is asserted until a
-// case asks. `x` is the session the viewer's window is driven through.
+// The viewer under test, started on the desktop and found there; nothing is asserted until a
+// case asks. `x()` is the X side of its window, for what only X tells (its title, its visual, the
+// frame round it, the frames drawn into it).
 class ViewerFixture : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_EQ(desktop().problem(), "") << "the desktop is not up"; }
     // Starts the target with these further arguments, environment variables and closed
     // standard streams, and waits for its window; false if none appeared.
     bool start(const std::vector<std::string>& arguments = {},
                const std::vector<std::pair<std::string, std::string>>& environment = {},
                const std::vector<int>& closed = {});
-    // The display the viewer is started on: the test display unless a fixture brings its own.
-    virtual std::optional<std::string> displayName();
     XSession& x() { return *session; }
-    // The viewer's window as it shows now.
-    Grab grab()
-    {
-        return [this] { return x().grab(window); };
-    }
-
-    // The expectations above, of the viewer's window, through the test display.
-    Screenshot expectPicture(const std::vector<Probe>& probes, const std::string& what);
-    Screenshot expectSamePicture(const Screenshot& wanted, const std::string& what);
-    Screenshot roundTripThroughEnter(const Probe& lighted = {"top right block", 2.0, 2.0,
-                                                             Expect::Lit});
     bool stillRunning() { return !viewer->waitForExit(0s).has_value(); }
-    // Resizes the window's client area, from the X side or, where the target is resized so,
-    // through Windows.
-    void resize(int width, int height);
-    // For the Windows build: sizes the client area through Windows (below what a user can drag
-    // it to, too), and says where Windows has the frame's and the client area's top left.
-    void resizeThroughWindows(int width, int height);
-    struct Placement {
-        Pixel frame, client;
-    };
-    std::optional<Placement> placedByWindows();
-    // The program asked for its window at (left, top): the X window `w` is there or, where the
-    // target places the frame there, Windows has the frame there and the client area where `w` is.
-    void expectPlacedAt(Window w, int left, int top);
-    // The window titled as the program titles it, at (50, 50), 250 by 250.
+    // The window titled as the program titles it, 250 by 250, at (50, 50) where the desktop keeps
+    // the place asked for.
     void expectTheFixedWindow();
-    // The viewer ends within a few seconds of `what`, with status 0.
-    void expectExitWithStatusZero(const std::string& what);
     // Escape, then the viewer's exit status, expected 0.
     void expectEscapeEndsWithStatusZero();
 
@@ -161,11 +127,6 @@ class ViewerTest : public ViewerFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // A left drag of 45 pixels cut short by `hide`, the button released while hidden, `show`, and
-    // a right drag: the picture must stay as the left drag left it, and a new left drag must go
-    // on from there as usual.
-    void expectHidingMidDragEndsTheDrag(const std::function<void()>& hide,
-                                        const std::function<void()>& show);
 
     Screenshot first;
 };

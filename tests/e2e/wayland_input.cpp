@@ -1,10 +1,12 @@
 // A pointer and a keyboard of the compositor's seat, as a user's devices are, held for as long as
-// this runs: the end-to-end cases under a Wayland compositor send their input through it. Reads
-// one command a line and answers "ok" once the compositor has handled it:
+// this runs: the end-to-end cases under a Wayland compositor send their input through it, by the
+// wlroots virtual pointer and keyboard (sway) or by KWin's fake input. Reads one command a line
+// and answers "ok" once the compositor has handled it:
 //   move X Y          the pointer to (X, Y) of the layout
 //   button CODE 0|1   a button (Linux's BTN_* code) released or pressed
 //   key CODE 0|1      a key (Linux's KEY_* code) released or pressed, on a US keyboard
 //   unplug 0 0        the pointer taken away, with whatever it holds, and another plugged in
+//                     (virtual pointers only)
 // Usage: wayland-input WIDTH HEIGHT   (the layout's size)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <string>
 
+#include "fake-input-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -28,10 +31,14 @@ struct Globals {
     wl_seat* seat = nullptr;
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
     zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
+    org_kde_kwin_fake_input* fake = nullptr;
 };
 
+// Fake input's first version with absolute motion and keys.
+constexpr uint32_t fakeInputVersion = 4;
+
 void announced(void* data, wl_registry* registry, uint32_t name, const char* interface,
-               uint32_t /*version*/)
+               uint32_t version)
 {
     auto* globals = static_cast<Globals*>(data);
     if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr) {
@@ -43,6 +50,10 @@ void announced(void* data, wl_registry* registry, uint32_t name, const char* int
     } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0) {
         globals->keyboards = static_cast<zwp_virtual_keyboard_manager_v1*>(
             wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 &&
+               version >= fakeInputVersion) {
+        globals->fake = static_cast<org_kde_kwin_fake_input*>(
+            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, fakeInputVersion));
     }
 }
 
@@ -106,18 +117,27 @@ int main(int argc, char** argv)
     wl_registry* registry = wl_display_get_registry(display);
     wl_registry_add_listener(registry, &registryListener, &globals);
     wl_display_roundtrip(display);
-    if (globals.seat == nullptr || globals.pointers == nullptr || globals.keyboards == nullptr) {
-        std::fprintf(stderr,
-                     "the compositor offers no seat, virtual pointer or virtual keyboard\n");
+    const bool fake = globals.fake != nullptr;
+    if (!fake &&
+        (globals.seat == nullptr || globals.pointers == nullptr || globals.keyboards == nullptr)) {
+        std::fprintf(stderr, "the compositor offers neither a seat with a virtual pointer and "
+                             "keyboard nor fake input\n");
         return 1;
     }
-    zwlr_virtual_pointer_v1* pointer =
-        zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers, globals.seat);
-    zwp_virtual_keyboard_v1* keyboard =
-        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.keyboards, globals.seat);
-    if (!uploadKeymap(keyboard)) {
-        std::fprintf(stderr, "no keymap for the virtual keyboard\n");
-        return 1;
+    zwlr_virtual_pointer_v1* pointer = nullptr;
+    zwp_virtual_keyboard_v1* keyboard = nullptr;
+    if (fake) {
+        org_kde_kwin_fake_input_authenticate(globals.fake, "cube-frame-viewer tests",
+                                             "the end-to-end cases' input");
+    } else {
+        pointer =
+            zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers, globals.seat);
+        keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(globals.keyboards,
+                                                                           globals.seat);
+        if (!uploadKeymap(keyboard)) {
+            std::fprintf(stderr, "no keymap for the virtual keyboard\n");
+            return 1;
+        }
     }
     wl_display_roundtrip(display);
     std::cout << "ready\n" << std::flush;
@@ -133,18 +153,26 @@ int main(int argc, char** argv)
             std::cout << "error: " << line << "\n" << std::flush;
             continue;
         }
-        if (verb == "move") {
+        if (fake && verb == "move") {
+            org_kde_kwin_fake_input_pointer_motion_absolute(globals.fake,
+                                                            wl_fixed_from_int(static_cast<int>(a)),
+                                                            wl_fixed_from_int(static_cast<int>(b)));
+        } else if (fake && verb == "button") {
+            org_kde_kwin_fake_input_button(globals.fake, a, b);
+        } else if (fake && verb == "key") {
+            org_kde_kwin_fake_input_keyboard_key(globals.fake, a, b);
+        } else if (verb == "move" && pointer != nullptr) {
             zwlr_virtual_pointer_v1_motion_absolute(pointer, now(), a, b, width, height);
             zwlr_virtual_pointer_v1_frame(pointer);
-        } else if (verb == "button") {
+        } else if (verb == "button" && pointer != nullptr) {
             zwlr_virtual_pointer_v1_button(pointer, now(), a, b);
             zwlr_virtual_pointer_v1_frame(pointer);
-        } else if (verb == "unplug") {
+        } else if (verb == "unplug" && pointer != nullptr) {
             zwlr_virtual_pointer_v1_destroy(pointer);
             wl_display_roundtrip(display);
             pointer = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers,
                                                                              globals.seat);
-        } else if (verb == "key") {
+        } else if (verb == "key" && keyboard != nullptr) {
             zwp_virtual_keyboard_v1_key(keyboard, now(), a, b);
         } else {
             std::cout << "error: " << line << "\n" << std::flush;
@@ -156,8 +184,12 @@ int main(int argc, char** argv)
         }
         std::cout << "ok\n" << std::flush;
     }
-    zwp_virtual_keyboard_v1_destroy(keyboard);
-    zwlr_virtual_pointer_v1_destroy(pointer);
+    if (keyboard != nullptr) {
+        zwp_virtual_keyboard_v1_destroy(keyboard);
+    }
+    if (pointer != nullptr) {
+        zwlr_virtual_pointer_v1_destroy(pointer);
+    }
     wl_display_disconnect(display);
     return 0;
 }

@@ -1,241 +1,18 @@
-// The outside driver: child process, X client, XTest input, window grabs and PNG output.
+// The X side of the cases: an Xvfb of their own, and a client connection that finds windows,
+// reads them back, asks their window manager, and sends XTest input.
 #include "x_session.h"
 
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-#include <fcntl.h>
-#include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
-#include <utility>
+#include <vector>
 
 namespace e2e {
-
-bool writePng(const Screenshot& shot, const std::string& path)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(shot.width),
-                 static_cast<png_uint_32>(shot.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(shot.width) * 3U);
-    for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) {
-            const Rgb c = shot.at(x, y);
-            const size_t i = static_cast<size_t>(x) * 3U;
-            row[i] = static_cast<png_byte>(c.r);
-            row[i + 1] = static_cast<png_byte>(c.g);
-            row[i + 2] = static_cast<png_byte>(c.b);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
-Pixel pixelOf(const Screenshot& shot, double modelX, double modelY)
-{
-    const double scale = shot.height / 9.0;
-    return {static_cast<int>(std::floor(shot.width / 2.0 + modelX * scale)),
-            static_cast<int>(std::floor(shot.height / 2.0 - modelY * scale))};
-}
-
-Rgb colourAt(const Screenshot& shot, double modelX, double modelY)
-{
-    const Pixel p = pixelOf(shot, modelX, modelY);
-    return shot.at(p.x, p.y);
-}
-
-Process::Process(const Launch& launch)
-{
-    std::vector<char*> argv(launch.command.size() + 1, nullptr);
-    std::transform(launch.command.begin(), launch.command.end(), argv.begin(),
-                   [](const std::string& word) { return const_cast<char*>(word.c_str()); });
-    int out[2];
-    int in[2] = {-1, -1};
-    // The test's end of the input is closed in every other child, so that its reader sees the end.
-    if (pipe(out) != 0 || (launch.input && pipe2(in, O_CLOEXEC) != 0)) {
-        throw std::runtime_error("pipe failed");
-    }
-    // Standard error goes to a file, which never fills up and blocks a program that writes much.
-    char errPath[] = "/tmp/e2e-stderr-XXXXXX";
-    err_ = mkstemp(errPath);
-    if (err_ == -1) {
-        throw std::runtime_error("no file for standard error");
-    }
-    unlink(errPath);
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid_ == 0) {
-        setpgid(0, 0);
-        if (launch.input) {
-            dup2(in[0], STDIN_FILENO);
-            close(in[0]);
-            close(in[1]);
-        }
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err_, STDERR_FILENO);
-        close(out[0]);
-        close(out[1]);
-        close(err_);
-        for (const int fd : launch.closed) {
-            close(fd);
-        }
-        if (launch.display) {
-            setenv("DISPLAY", launch.display->c_str(), 1);
-        } else {
-            unsetenv("DISPLAY");
-        }
-        for (const auto& [name, value] : launch.environment) {
-            setenv(name.c_str(), value.c_str(), 1);
-        }
-        for (const std::string& name : launch.withheld) {
-            unsetenv(name.c_str());
-        }
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    // Also here, so that the group exists before anything might kill it.
-    setpgid(pid_, pid_);
-    close(out[1]);
-    out_ = out[0];
-    fcntl(out_, F_SETFL, O_NONBLOCK);
-    if (launch.input) {
-        close(in[0]);
-        in_ = in[1];
-    }
-}
-
-Process::~Process()
-{
-    if (!status_) {
-        kill(-pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    if (out_ != -1) {
-        close(out_);
-    }
-    if (in_ != -1) {
-        close(in_);
-    }
-    close(err_);
-}
-
-bool Process::send(const std::string& text)
-{
-    size_t sent = 0;
-    while (in_ != -1 && sent < text.size()) {
-        const ssize_t n = write(in_, text.data() + sent, text.size() - sent);
-        if (n <= 0) {
-            return false;
-        }
-        sent += static_cast<size_t>(n);
-    }
-    return in_ != -1;
-}
-
-void Process::closeStandardOutput()
-{
-    drain();
-    close(out_);
-    out_ = -1;
-}
-
-void Process::drain()
-{
-    char buffer[4096];
-    ssize_t n = 0;
-    while (out_ != -1 && (n = read(out_, buffer, sizeof buffer)) > 0) {
-        outText_.append(buffer, static_cast<size_t>(n));
-    }
-    // At an offset of the test's own: the program's writes move the file's shared one.
-    while ((n = pread(err_, buffer, sizeof buffer, static_cast<off_t>(errText_.size()))) > 0) {
-        errText_.append(buffer, static_cast<size_t>(n));
-    }
-}
-
-std::optional<int> Process::waitForExit(Clock::duration timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!status_) {
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            status_ = status;
-            break;
-        }
-        drain();
-        if (Clock::now() >= deadline) {
-            break;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    drain();
-    return status_;
-}
-
-const std::string& Process::standardOutput()
-{
-    drain();
-    return outText_;
-}
-
-const std::string& Process::standardError()
-{
-    drain();
-    return errText_;
-}
-
-long Process::cpuTicks() const
-{
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // Fields after the command name, which is in parentheses and may hold spaces.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    long utime = 0;
-    long stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) {
-            utime = std::stol(field);
-        } else if (i == 15) {
-            stime = std::stol(field);
-        }
-    }
-    return utime + stime;
-}
-
-Launch systemProgram(std::vector<std::string> command, std::optional<std::string> display)
-{
-    return Launch{std::move(command), std::move(display), {}, {"LD_PRELOAD"}, {}};
-}
 
 XServer::XServer()
     : process_(systemProgram({"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
@@ -248,18 +25,6 @@ XServer::XServer()
         return;
     }
     name_ = ":" + process_.standardOutput().substr(0, process_.standardOutput().find('\n'));
-}
-
-bool waitUntil(const std::function<bool()>& done, Clock::duration timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
 }
 
 namespace {
@@ -377,19 +142,29 @@ std::string XSession::title(Window w)
 
 Window XSession::waitForWindow(const std::string& wanted, Clock::duration timeout)
 {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        std::vector<Window> pending{DefaultRootWindow(dpy_)};
+    // A manager's frame can bear its client's title (mutter's does): the client is the innermost
+    // of the windows so titled.
+    const auto innermost = [&](Window from) {
+        Window found = 0;
+        std::vector<Window> pending{from};
         while (!pending.empty()) {
             const Window w = pending.back();
             pending.pop_back();
             XWindowAttributes a{};
             if (w != DefaultRootWindow(dpy_) && title(w) == wanted &&
                 XGetWindowAttributes(dpy_, w, &a) != 0 && a.map_state == IsViewable) {
-                return w;
+                found = w;
+                pending.clear();
             }
             const std::vector<Window> children = nodeOf(dpy_, w).children;
             pending.insert(pending.end(), children.begin(), children.end());
+        }
+        return found;
+    };
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+        if (const Window w = innermost(DefaultRootWindow(dpy_)); w != 0) {
+            return w;
         }
         if (Clock::now() >= deadline) {
             return 0;
@@ -421,6 +196,24 @@ Window XSession::frame(Window w)
         }
         w = parent;
     }
+}
+
+XSession::Extents XSession::frameExtents(Window w)
+{
+    const std::vector<unsigned char> bytes = propertyOf(dpy_, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    std::vector<long> items(4, 0);
+    if (bytes.size() >= items.size() * sizeof(long)) {
+        std::memcpy(items.data(), bytes.data(), items.size() * sizeof(long));
+    }
+    return {static_cast<int>(items[0]), static_cast<int>(items[1]), static_cast<int>(items[2]),
+            static_cast<int>(items[3])};
+}
+
+Pixel XSession::outerCorner(Window w)
+{
+    const XWindowAttributes at = geometry(w);
+    const Extents drawn = frameExtents(w);
+    return {at.x - drawn.left, at.y - drawn.top};
 }
 
 std::string XSession::windowManagerName()
@@ -527,28 +320,6 @@ Screenshot XSession::grab(Window w)
     return shot;
 }
 
-bool waitForPicture(const Grab& grab, const std::function<bool(const Screenshot&)>& wanted,
-                    Screenshot& last, Clock::duration timeout, Clock::duration pollInterval)
-{
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        last = grab();
-        if (last.width > 0 && wanted(last)) {
-            return true;
-        }
-        if (Clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(pollInterval);
-    }
-}
-
-bool XSession::waitForPicture(Window w, const std::function<bool(const Screenshot&)>& wanted,
-                              Screenshot& last, Clock::duration timeout)
-{
-    return e2e::waitForPicture([&] { return grab(w); }, wanted, last, timeout, pollInterval);
-}
-
 void XSession::focus(Window w)
 {
     XSetInputFocus(dpy_, w, RevertToPointerRoot, CurrentTime);
@@ -580,36 +351,6 @@ void XSession::tapKey(unsigned long keysym)
     XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
     XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
     sync();
-}
-
-void XSession::drag(Window w, unsigned int button, int x0, int y0, int x1, int y1, int step)
-{
-    movePointer(w, x0, y0);
-    pressButton(button);
-    moveInSteps(w, x0, y0, x1, y1, step);
-    releaseButton(button);
-}
-
-std::vector<Pixel> stepsBetween(int x0, int y0, int x1, int y1, int step)
-{
-    const auto towards = [step](int from, int to) {
-        return to > from ? std::min(to, from + step) : std::max(to, from - step);
-    };
-    std::vector<Pixel> steps;
-    for (Pixel at{x0, y0}; at.x != x1 || at.y != y1;) {
-        at = {towards(at.x, x1), towards(at.y, y1)};
-        steps.push_back(at);
-    }
-    return steps;
-}
-
-void XSession::moveInSteps(Window w, int x0, int y0, int x1, int y1, int step)
-{
-    for (const Pixel& at : stepsBetween(x0, y0, x1, y1, step)) {
-        movePointer(w, at.x, at.y);
-        // Apart enough that the motion reaches the viewer as many events.
-        std::this_thread::sleep_for(2ms);
-    }
 }
 
 void XSession::resize(Window w, unsigned int width, unsigned int height)

@@ -1,12 +1,11 @@
-// End to end: the built viewer in a real window on the test display, driven with real X input.
+// End to end: the built viewer in a real window on the chosen desktop, driven with the desktop's
+// own input and read back from it. Every case runs on every desktop that can show it.
 #include <gtest/gtest.h>
 
-#include <X11/keysym.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,6 +19,10 @@ namespace {
 TEST_F(ViewerTest, OpensTheTitledWindowAtItsPlaceAndSize)
 {
     expectTheFixedWindow();
+    if (desktop().frames()) {
+        EXPECT_NE(x().frame(window), window) << "the desktop put no frame round the window";
+        EXPECT_GT(x().frameExtents(window).top, 0) << "the desktop drew no title bar above it";
+    }
 }
 
 // The picture alone cannot tell a single-buffered window (the user sees each frame being drawn)
@@ -38,11 +41,7 @@ using ViewerStartedWith = ViewerFixture;
 TEST_F(ViewerStartedWith, AGeometryOnTheCommandLineLeavesTheWindowAsItIs)
 {
     ASSERT_TRUE(start({"-geometry", "100x120+5+7"})) << "no viewer window appeared";
-    Screenshot shot;
-    EXPECT_TRUE(x().waitForPicture(
-        window, [](const Screenshot& s) { return failures(s, straightLit).empty(); }, shot,
-        target().patience()))
-        << failures(shot, straightLit) << keep(shot, "first");
+    expectPicture(straightLit, "first");
     expectTheFixedWindow();
 }
 
@@ -55,7 +54,7 @@ TEST_F(ViewerStartedWith, ADisplayOnTheCommandLineReachesTheToolkit)
         EXPECT_NE(viewer->standardError().find("-display"), std::string::npos)
             << "no warning on standard error about the display device: " << viewer->standardError();
     } else {
-        ASSERT_TRUE(start({"-display", displayName().value_or("")}, {{"DISPLAY", ":4999"}}))
+        ASSERT_TRUE(start({"-display", desktop().xDisplay()}, {{"DISPLAY", ":4999"}}))
             << "no viewer window appeared";
         expectPicture(straightLit, "first");
     }
@@ -74,50 +73,47 @@ TEST_F(ViewerTest, FirstFrameShadesTheRoundRods)
 
 TEST_F(ViewerTest, HorizontalDragTurnsAboutTheVerticalAxisAndCarriesOn)
 {
-    x().drag(window, Button1, 60, 200, 105, 200);
+    desktop().drag(leftButton, 60, 200, 105, 200);
     expectPicture(turnedAboutY, "turned 45");
     // A second drag from elsewhere carries on from 45 to 90, where the outline is square again
     // (a jump to the new press would have left it at -10, a restart at 45).
-    x().drag(window, Button1, 30, 100, 75, 100);
+    desktop().drag(leftButton, 30, 100, 75, 100);
     expectPicture(straightLit, "turned 90");
     // Back by 90 pixels: exactly the first picture again.
-    x().drag(window, Button1, 200, 30, 110, 30);
+    desktop().drag(leftButton, 200, 30, 110, 30);
     expectSamePicture(first, "turned back");
-}
-
-// Unmapped mid-drag, the window never sees the button's release: the drag must end anyway, or
-// a later drag with another button would turn the model from where the lost one stopped.
-TEST_F(ViewerTest, HidingTheWindowMidDragEndsTheDrag)
-{
-    expectHidingMidDragEndsTheDrag([this] { x().unmap(window); }, [this] { x().map(window); });
 }
 
 TEST_F(ViewerTest, VerticalDragTurnsAboutTheHorizontalAxis)
 {
-    x().drag(window, Button1, 200, 60, 200, 105);
+    desktop().drag(leftButton, 200, 60, 200, 105);
     expectPicture(turnedAboutX, "turned down 45");
-    x().drag(window, Button1, 100, 150, 100, 105);
+    desktop().drag(leftButton, 100, 150, 100, 105);
     expectSamePicture(first, "turned back up");
 }
 
+// A drag down of 20 pixels, then one right of 30: the pictures after each show which way a drag
+// turns and in which order the two turns apply, which a drag on one axis to 45 degrees does not
+// (the frame is symmetric: tipped up or down, turned before or after, it looks the same there).
 TEST_F(ViewerTest, DragsTurnByTheirDirectionInTheirOrder)
 {
-    expectDragsTurnByDirectionAndOrder(grab(), [this](int x0, int y0, int x1, int y1) {
-        x().drag(window, Button1, x0, y0, x1, y1);
-    });
+    desktop().drag(leftButton, 100, 100, 100, 120);
+    expectPicture(tippedDown20, "down 20");
+    desktop().drag(leftButton, 100, 100, 130, 100);
+    expectPicture(tippedDown20TurnedRight30, "down 20 and right 30");
 }
 
 TEST_F(ViewerTest, MiddleAndRightDragsChangeNothing)
 {
-    x().drag(window, Button2, 60, 200, 160, 100);
-    x().drag(window, Button3, 200, 60, 100, 160);
+    desktop().drag(middleButton, 60, 200, 160, 100);
+    desktop().drag(rightButton, 200, 60, 100, 160);
     roundTripThroughEnter();
     expectSamePicture(first, "after middle and right drags");
 }
 
 TEST_F(ViewerTest, EnterDrawsTheModelFlatAndAgainRestoresTheShading)
 {
-    x().tapKey(XK_Return);
+    desktop().tap(enterKey);
     const Screenshot flatShot = expectPicture({{"top right block", 2.0, 2.0, Expect::Flat},
                                                {"rod edge", 0.0, 2.2, Expect::Flat},
                                                {"hollow centre", 0.0, 0.0, Expect::Background}},
@@ -127,25 +123,14 @@ TEST_F(ViewerTest, EnterDrawsTheModelFlatAndAgainRestoresTheShading)
                       [](const Rgb& p) { return !near(p, background) && !near(p, flat); });
     EXPECT_EQ(neither, 0) << "pixels neither background nor flat colour; "
                           << keep(flatShot, "flat");
-    x().tapKey(XK_Return);
+    desktop().tap(enterKey);
     expectSamePicture(first, "lit again");
 }
 
 TEST_F(ViewerTest, OtherKeysChangeNothingAndDoNotEndTheProgram)
 {
-    std::vector<unsigned long> keys = {XK_space, XK_Tab, XK_BackSpace, XK_Delete, XK_Left,
-                                       XK_Right, XK_Up,  XK_Down,      XK_Home,   XK_End};
-    for (unsigned long k = XK_a; k <= XK_z; ++k) {
-        keys.push_back(k);
-    }
-    for (unsigned long k = XK_0; k <= XK_9; ++k) {
-        keys.push_back(k);
-    }
-    for (unsigned long k = XK_F1; k <= XK_F12; ++k) {
-        keys.push_back(k);
-    }
-    for (const unsigned long key : keys) {
-        x().tapKey(key);
+    for (const Key& key : otherKeys) {
+        desktop().tap(key);
     }
     roundTripThroughEnter();
     expectSamePicture(first, "after other keys");
@@ -156,10 +141,16 @@ class Resized : public ViewerTest, public ::testing::WithParamInterface<WindowSi
 
 TEST_P(Resized, KeepsTheBlocksSquareWhereTheProjectionPutsThem)
 {
-    resize(GetParam().width, GetParam().height);
-    const Screenshot shot = expectPicture(squareBlocks, "resized");
-    EXPECT_EQ(shot.width, GetParam().width);
-    EXPECT_EQ(shot.height, GetParam().height);
+    const WindowSize size = GetParam();
+    ASSERT_TRUE(desktop().resize(size.width, size.height));
+    // The blocks are square at the old size too: the window must have its new size first.
+    Screenshot shot;
+    EXPECT_TRUE(waitForPicture(
+        [] { return desktop().grab(); },
+        [&](const Screenshot& s) { return s.width == size.width && s.height == size.height; }, shot,
+        target().patience()))
+        << "the window is " << shot.width << "x" << shot.height;
+    expectPicture(squareBlocks, "resized");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Resized, ::testing::ValuesIn(resizedSizes), sizeName);
@@ -167,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, Resized, ::testing::ValuesIn(resizedSizes), si
 TEST_F(ViewerTest, IdleDrawsNoFrameAndSpendsNoCpu)
 {
     FrameCounter frames(x().display(), window);
-    ASSERT_TRUE(frames.available()) << "the test display has no DAMAGE extension";
-    expectIdleAfterEnter(frames, *viewer, grab(), [this] { x().tapKey(XK_Return); });
+    ASSERT_TRUE(frames.available()) << "the desktop's X server has no DAMAGE extension";
+    expectIdleAfterEnter(frames, *viewer);
 }
 
 TEST_F(ViewerTest, EscapeEndsTheProgramWithStatusZero)
@@ -176,11 +167,77 @@ TEST_F(ViewerTest, EscapeEndsTheProgramWithStatusZero)
     expectEscapeEndsWithStatusZero();
 }
 
-TEST_F(ViewerTest, ClosingTheWindowEndsTheProgram)
+TEST_F(ViewerTest, ClosingTheWindowEndsTheProgramWithStatusZero)
 {
-    x().askToClose(window);
-    expectExitWithStatusZero("the window was closed");
+    ASSERT_TRUE(desktop().close()) << "the desktop did not take the close";
+    expectExitWithStatusZero(*viewer, "the window was closed");
 }
+
+// A drag cut short, its button's release never reaching the window: the window hidden with the
+// button held and released meanwhile, or the pointer itself gone.
+struct CutShort {
+    const char* name;
+    std::function<std::string()> impossible;  // why the desktop or the target cannot, or empty
+    std::function<void()> cut;
+};
+
+void PrintTo(const CutShort& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class DragCutShort : public ViewerTest, public ::testing::WithParamInterface<CutShort> {};
+
+// After a left drag of 45 pixels cut short, a right drag must leave the picture as the left drag
+// left it (no drag latched on, which would turn the model from where the lost one stopped), and
+// a new left drag goes on from there as usual.
+TEST_P(DragCutShort, LeavesNoDragLatchedOn)
+{
+    if (const std::string why = GetParam().impossible(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    desktop().movePointer(62, 200);
+    desktop().movePointer(60, 200);
+    desktop().press(leftButton);
+    desktop().moveInSteps(60, 200, 105, 200);
+    roundTripThroughEnter(turnedMiddle);
+    const Screenshot turned = expectPicture(turnedAboutY, "turned 45");
+    GetParam().cut();
+    if (HasFatalFailure()) {
+        return;
+    }
+    desktop().drag(rightButton, 60, 100, 160, 150);
+    roundTripThroughEnter(turnedMiddle);
+    expectSamePicture(turned, "after a right drag");
+    desktop().drag(leftButton, 30, 100, 75, 100);
+    expectPicture(straightLit, "turned 90");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, DragCutShort,
+    ::testing::Values(
+        CutShort{"WindowHidden",
+                 [] {
+                     return target().seesHidingAtOnce()
+                                ? ""
+                                : "the window's hiding reaches this build only through its "
+                                  "launcher's own timing";
+                 },
+                 [] {
+                     ASSERT_TRUE(desktop().hide()) << "the window was not hidden";
+                     desktop().release(leftButton);
+                     ASSERT_TRUE(desktop().show()) << "the window was not shown again";
+                 }},
+        CutShort{"PointerGone",
+                 [] {
+                     return desktop().canUnplugPointer()
+                                ? ""
+                                : "this desktop's pointer cannot be unplugged (desktop.h)";
+                 },
+                 [] { desktop().unplugPointer(); }}),
+    [](const ::testing::TestParamInfo<CutShort>& tested) {
+        return std::string(tested.param.name);
+    });
 
 struct NoDisplay {
     const char* name;
