@@ -187,9 +187,10 @@ protected:
         }
         return program.standardOutput();
     }
-    // A script the compositor runs as its session: it says where XWayland, its key and the session
-    // bus are, in files of the runtime folder, and lasts until the desktop is dropped.
-    std::string sessionScript() const
+    // A script the compositor runs: it says where XWayland, its key and the session bus are, in
+    // files of the runtime folder. As mutter's and KWin's session it lasts until the desktop is
+    // dropped, as their session ends with it; sway runs it as a program of a session of its own.
+    std::string sessionScript(bool lasting) const
     {
         std::string script = runtimeDir_ + "/session";
         std::ofstream(script)
@@ -198,7 +199,7 @@ protected:
                "echo \"$XAUTHORITY\" > \"$XDG_RUNTIME_DIR/authority\"\n"
                "echo \"$DISPLAY\" > \"$XDG_RUNTIME_DIR/display.new\"\n"
                "mv \"$XDG_RUNTIME_DIR/display.new\" \"$XDG_RUNTIME_DIR/display\"\n"
-               "exec sleep 1000000\n";
+            << (lasting ? "exec sleep 1000000\n" : "");
         fs::permissions(script, fs::perms::owner_all);
         return script;
     }
@@ -326,7 +327,7 @@ public:
         environment_.insert(environment_.end(), {{"SWAYSOCK", ipc}, {"WAYLAND_DISPLAY", wayland}});
 
         // XWayland's display, as the compositor hands it to the programs it starts.
-        if (!run({"swaymsg", "exec", sessionScript()}) || !readSession("sway")) {
+        if (!run({"swaymsg", "exec", sessionScript(false)}) || !readSession("sway")) {
             problem_ = "sway takes no commands: " + compositor_->standardError();
             return;
         }
@@ -437,14 +438,15 @@ public:
         if (!x_) {
             x_ = std::make_unique<XSession>(xDisplay_);
         }
-        window_ = x_->waitForWindow(viewerTitle, timeout);
-        // For a moment the window is where it was mapped, before the manager frames and places it.
-        return window_ != 0 && waitUntil(
-                                   [&] {
-                                       return x_->frame(window_) != window_ &&
-                                              x_->waitUntilShown(window_, true, 0s);
-                                   },
-                                   timeout);
+        // For a moment the window is where it was mapped, before the manager frames and places
+        // it; mutter's frame bears its title before the window is inside it.
+        return waitUntil(
+            [&] {
+                window_ = x_->waitForWindow(viewerTitle, 0s);
+                return window_ != 0 && x_->frame(window_) != window_ &&
+                       x_->waitUntilShown(window_, true, 0s);
+            },
+            timeout);
     }
     bool waitUntilNoWindow(Clock::duration timeout) override
     {
@@ -510,7 +512,7 @@ public:
         compositor_ = std::make_unique<Process>(inSession(
             {"dbus-run-session", "--", program, "--headless", "--wayland", "--virtual-monitor",
              std::to_string(outputWidth) + "x" + std::to_string(outputHeight), "--",
-             sessionScript()}));
+             sessionScript(true)}));
         if (readSession(program)) {
             startDevices({"python3", MUTTER_INPUT, std::to_string(outputWidth),
                           std::to_string(outputHeight)});
@@ -531,7 +533,7 @@ public:
         Launch kwin = inSession({"dbus-run-session", "--", "kwin_wayland", "--virtual",
                                  "--xwayland", "--width=" + std::to_string(outputWidth),
                                  "--height=" + std::to_string(outputHeight), "--no-lockscreen",
-                                 "--socket", socket, "--exit-with-session", sessionScript()});
+                                 "--socket", socket, "--exit-with-session", sessionScript(true)});
         kwin.environment.emplace_back("KWIN_WAYLAND_NO_PERMISSION_CHECKS", "1");
         compositor_ = std::make_unique<Process>(kwin);
         if (readSession("kwin_wayland")) {
