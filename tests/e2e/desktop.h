@@ -83,8 +83,7 @@ public:
     // The window closed as the desktop's user closes it; false if the desktop refused.
     virtual bool close() = 0;
     // The pointer taken away with whatever it holds, as a mouse unplugged mid-drag, and another
-    // plugged in. Only sway's virtual pointers can be: XTest, mutter's remote desktop and KWin's
-    // fake input each have one pointer for as long as they are connected.
+    // plugged in. The Wayland desktops' devices can be; XTest's pointer is the X server's own.
     virtual bool canUnplugPointer() const { return false; }
     virtual void unplugPointer() {}
 

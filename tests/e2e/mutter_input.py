@@ -6,6 +6,7 @@
 #   move X Y          the pointer to (X, Y) of the output
 #   button CODE 0|1   a button (Linux's BTN_* code) released or pressed
 #   key CODE 0|1      a key (Linux's KEY_* code) released or pressed
+#   unplug 0 0        the session's devices taken away, with whatever they hold, and new ones
 # Usage: mutter_input.py WIDTH HEIGHT   (the output's size)
 import sys
 
@@ -22,16 +23,21 @@ def main():
     width, height = int(sys.argv[1]), int(sys.argv[2])
     bus = dbus.SessionBus()
     desktop = bus.get_object(SERVICE, "/org/gnome/Mutter/RemoteDesktop")
-    path = desktop.CreateSession(dbus_interface=SERVICE)
-    session = dbus.Interface(bus.get_object(SERVICE, path), SERVICE + ".Session")
-    session.Start()
+
+    def start():
+        path = desktop.CreateSession(dbus_interface=SERVICE)
+        session = dbus.Interface(bus.get_object(SERVICE, path), SERVICE + ".Session")
+        session.Start()
+        # The first key of a new session is lost; a Shift costs nothing.
+        session.NotifyKeyboardKeycode(KEY_LEFTSHIFT, True)
+        session.NotifyKeyboardKeycode(KEY_LEFTSHIFT, False)
+        return session
+
+    session = start()
     # Motion to a place on the output needs a screen cast stream; motion by a distance does not.
     # Pushed far past the top left corner, the pointer is at (0, 0), and then where it is moved.
     session.NotifyPointerMotionRelative(float(-2 * width), float(-2 * height))
     at = [0, 0]
-    # The first key of a new session is lost; a Shift costs nothing.
-    session.NotifyKeyboardKeycode(KEY_LEFTSHIFT, True)
-    session.NotifyKeyboardKeycode(KEY_LEFTSHIFT, False)
     print("ready", flush=True)
 
     for line in sys.stdin:
@@ -48,6 +54,10 @@ def main():
             session.NotifyPointerButton(a, bool(b))
         elif verb == "key":
             session.NotifyKeyboardKeycode(a, bool(b))
+        elif verb == "unplug":
+            # The pointer stays where it was: its place is the seat's.
+            session.Stop()
+            session = start()
         else:
             print("error: " + line.strip(), flush=True)
             continue

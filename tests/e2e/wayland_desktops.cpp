@@ -132,7 +132,8 @@ Screenshot parsePpm(const std::string& data)
 // What the Wayland desktops share: a runtime folder of their own, the compositor started in it,
 // and the devices. The devices are a helper that holds a pointer and a keyboard of the seat and
 // takes one command a line, answering "ok" once the compositor has handled it (wayland_input.cpp,
-// mutter_input.py): "move X Y" on the output, "button CODE 0|1", "key CODE 0|1", "unplug 0 0".
+// mutter_input.py): "move X Y" on the output, "button CODE 0|1", "key CODE 0|1", and "unplug 0 0"
+// to take them away, as a mouse unplugged, and plug in new ones.
 class Compositor : public Desktop {
 public:
     Compositor()
@@ -166,6 +167,8 @@ public:
         input("key " + std::to_string(key.code) + " 1");
         input("key " + std::to_string(key.code) + " 0");
     }
+    bool canUnplugPointer() const override { return true; }
+    void unplugPointer() override { input("unplug 0 0"); }
 
 protected:
     // A program of the session's, with its environment.
@@ -376,8 +379,6 @@ public:
     bool hide() override { return command("move scratchpad") && waitUntilVisible(false); }
     bool show() override { return command("scratchpad show") && waitUntilVisible(true); }
     bool close() override { return command("kill"); }
-    bool canUnplugPointer() const override { return true; }
-    void unplugPointer() override { input("unplug 0 0"); }
     bool keepsPlace() const override { return false; }
     bool frames() const override { return false; }
 

@@ -6,7 +6,6 @@
 //   button CODE 0|1   a button (Linux's BTN_* code) released or pressed
 //   key CODE 0|1      a key (Linux's KEY_* code) released or pressed, on a US keyboard
 //   unplug 0 0        the pointer taken away, with whatever it holds, and another plugged in
-//                     (virtual pointers only)
 // Usage: wayland-input WIDTH HEIGHT   (the layout's size)
 #include <sys/mman.h>
 #include <unistd.h>
@@ -32,10 +31,12 @@ struct Globals {
     zwlr_virtual_pointer_manager_v1* pointers = nullptr;
     zwp_virtual_keyboard_manager_v1* keyboards = nullptr;
     org_kde_kwin_fake_input* fake = nullptr;
+    uint32_t fakeName = 0;
 };
 
-// Fake input's first version with absolute motion and keys.
-constexpr uint32_t fakeInputVersion = 4;
+// Fake input's first version with absolute motion, keys, and an end of its own (its device taken
+// away).
+constexpr uint32_t fakeInputVersion = 5;
 
 void announced(void* data, wl_registry* registry, uint32_t name, const char* interface,
                uint32_t version)
@@ -54,6 +55,7 @@ void announced(void* data, wl_registry* registry, uint32_t name, const char* int
                version >= fakeInputVersion) {
         globals->fake = static_cast<org_kde_kwin_fake_input*>(
             wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, fakeInputVersion));
+        globals->fakeName = name;
     }
 }
 
@@ -126,9 +128,12 @@ int main(int argc, char** argv)
     }
     zwlr_virtual_pointer_v1* pointer = nullptr;
     zwp_virtual_keyboard_v1* keyboard = nullptr;
-    if (fake) {
+    const auto authenticate = [&globals] {
         org_kde_kwin_fake_input_authenticate(globals.fake, "cube-frame-viewer tests",
                                              "the end-to-end cases' input");
+    };
+    if (fake) {
+        authenticate();
     } else {
         pointer =
             zwlr_virtual_pointer_manager_v1_create_virtual_pointer(globals.pointers, globals.seat);
@@ -161,6 +166,12 @@ int main(int argc, char** argv)
             org_kde_kwin_fake_input_button(globals.fake, a, b);
         } else if (fake && verb == "key") {
             org_kde_kwin_fake_input_keyboard_key(globals.fake, a, b);
+        } else if (fake && verb == "unplug") {
+            org_kde_kwin_fake_input_destroy(globals.fake);
+            wl_display_roundtrip(display);
+            globals.fake = static_cast<org_kde_kwin_fake_input*>(wl_registry_bind(
+                registry, globals.fakeName, &org_kde_kwin_fake_input_interface, fakeInputVersion));
+            authenticate();
         } else if (verb == "move" && pointer != nullptr) {
             zwlr_virtual_pointer_v1_motion_absolute(pointer, now(), a, b, width, height);
             zwlr_virtual_pointer_v1_frame(pointer);
