@@ -1,9 +1,8 @@
-// The Wayland desktops: sway, GNOME's mutter and KDE's KWin, each headless with
-// a runtime folder and a session bus of its own, running the viewer through XWayland. Input
-// comes from the seat's own devices, held by a helper for as long as the desktop runs.
+// The Wayland desktops: sway, GNOME's mutter and KDE's KWin, each headless in a runtime folder of
+// its own (mutter and KWin with a session bus of their own too), running the viewer through
+// XWayland. Input comes from the seat's own devices, held by a helper as long as the desktop runs.
 #include <X11/Xlib.h>
 #include <linux/input-event-codes.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -19,7 +18,6 @@
 #include <vector>
 
 #include "desktop.h"
-#include "target.h"
 #include "x_session.h"
 
 namespace e2e {
@@ -138,6 +136,11 @@ class Compositor : public Desktop {
 public:
     Compositor()
     {
+        if (std::string(WAYLAND_INPUT).empty()) {
+            problem_ = "the cases were built without the Wayland desktops (the wayland preset, or "
+                       "-DTEST_WAYLAND=ON)";
+            return;
+        }
         // A write to devices that have gone fails instead of ending the test program.
         std::signal(SIGPIPE, SIG_IGN);
         std::string dir = (fs::temp_directory_path() / "desktop-XXXXXX").string();
@@ -330,8 +333,11 @@ public:
         environment_.insert(environment_.end(), {{"SWAYSOCK", ipc}, {"WAYLAND_DISPLAY", wayland}});
 
         // XWayland's display, as the compositor hands it to the programs it starts.
-        if (!run({"swaymsg", "exec", sessionScript(false)}) || !readSession("sway")) {
+        if (!run({"swaymsg", "exec", sessionScript(false)})) {
             problem_ = "sway takes no commands: " + compositor_->standardError();
+            return;
+        }
+        if (!readSession("sway")) {
             return;
         }
         if (!waitUntil([&] { return (cursorHider_ = hideCursor(xDisplay_)) != nullptr; }, 30s)) {
