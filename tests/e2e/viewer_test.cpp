@@ -186,16 +186,22 @@ void PrintTo(const CutShort& c, std::ostream* os)
     *os << c.name;
 }
 
-class DragCutShort : public ViewerTest, public ::testing::WithParamInterface<CutShort> {};
+class DragCutShort : public ViewerTest, public ::testing::WithParamInterface<CutShort> {
+protected:
+    void SetUp() override
+    {
+        if (const std::string why = GetParam().impossible(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        ViewerTest::SetUp();
+    }
+};
 
 // After a left drag of 45 pixels cut short, a right drag must leave the picture as the left drag
 // left it (no drag latched on, which would turn the model from where the lost one stopped), and
 // a new left drag goes on from there as usual.
 TEST_P(DragCutShort, LeavesNoDragLatchedOn)
 {
-    if (const std::string why = GetParam().impossible(); !why.empty()) {
-        GTEST_SKIP() << why;
-    }
     desktop().movePointer(62, 200);
     desktop().movePointer(60, 200);
     desktop().press(leftButton);
