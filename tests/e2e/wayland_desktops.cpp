@@ -463,10 +463,31 @@ public:
         return x_->waitUntilNoWindow(viewerTitle, timeout);
     }
     Screenshot grab() override { return x_->grab(window_); }
+    // XWayland hears where the pointer is from the compositor only, and mutter may not tell it of
+    // the first moves over a window that has just appeared: a press then goes to whatever X last
+    // saw under the pointer. So a move within the window is made again until X sees it there.
     void movePointer(int x, int y) override
     {
         const XWindowAttributes at = x_->geometry(window_);
         moveOnOutput(at.x + x, at.y + y);
+        if (x < 0 || y < 0 || x >= at.width || y >= at.height) {
+            return;
+        }
+        constexpr auto patience = 2s;
+        constexpr int looksPerMove = 10;
+        int looks = 0;
+        waitUntil(
+            [&] {
+                const Pixel seen = x_->pointer(window_);
+                if (seen.x == x && seen.y == y) {
+                    return true;
+                }
+                if (++looks % looksPerMove == 0) {
+                    moveOnOutput(at.x + x, at.y + y);
+                }
+                return false;
+            },
+            patience);
     }
     bool resize(int width, int height) override
     {

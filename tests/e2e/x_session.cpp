@@ -333,6 +333,18 @@ void XSession::movePointer(Window w, int x, int y)
     sync();
 }
 
+Pixel XSession::pointer(Window w)
+{
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    Pixel at{-1, -1};
+    unsigned int buttons = 0;
+    XQueryPointer(dpy_, w, &root, &child, &rootX, &rootY, &at.x, &at.y, &buttons);
+    return at;
+}
+
 void XSession::pressButton(unsigned int button)
 {
     XTestFakeButtonEvent(dpy_, button, True, CurrentTime);

@@ -75,6 +75,7 @@ public:
     void focus(Window w);
     // Pointer position in the window's own pixels.
     void movePointer(Window w, int x, int y);
+    Pixel pointer(Window w);
     void pressButton(unsigned int button);
     void releaseButton(unsigned int button);
     // A press and release of the key with this keysym.
