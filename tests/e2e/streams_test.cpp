@@ -56,12 +56,12 @@ protected:
     void expectFirstFrame()
     {
         Screenshot shot;
-        EXPECT_TRUE(waitForPicture([] { return desktop().grab(); },
-                                   [](const Screenshot& s) {
-                                       return near(colourAt(s, 0.0, 0.0), background) &&
-                                              near(colourAt(s, 2.0, 2.0), background);
-                                   },
-                                   shot, target().patience()))
+        EXPECT_TRUE(awaitPicture(
+            [](const Screenshot& s) {
+                return near(colourAt(s, 0.0, 0.0), background) &&
+                       near(colourAt(s, 2.0, 2.0), background);
+            },
+            shot))
             << "no frame: " << keep(shot, "first");
     }
 

@@ -236,12 +236,16 @@ bool ViewerFixture::start(const std::vector<std::string>& arguments,
     return window != 0;
 }
 
+bool awaitPicture(const std::function<bool(const Screenshot&)>& wanted, Screenshot& last)
+{
+    return waitForPicture([] { return desktop().grab(); }, wanted, last, target().patience());
+}
+
 Screenshot expectPicture(const std::vector<Probe>& probes, const std::string& what)
 {
     Screenshot shot;
-    const bool ok = waitForPicture([] { return desktop().grab(); },
-                                   [&](const Screenshot& s) { return failures(s, probes).empty(); },
-                                   shot, target().patience());
+    const bool ok =
+        awaitPicture([&](const Screenshot& s) { return failures(s, probes).empty(); }, shot);
     EXPECT_TRUE(ok) << what << ":\n" << failures(shot, probes) << keep(shot, what);
     return shot;
 }
@@ -250,9 +254,7 @@ Screenshot expectSamePicture(const Screenshot& wanted, const std::string& what)
 {
     Screenshot shot;
     const bool ok =
-        waitForPicture([] { return desktop().grab(); },
-                       [&](const Screenshot& s) { return differingPixels(s, wanted) == 0; }, shot,
-                       target().patience());
+        awaitPicture([&](const Screenshot& s) { return differingPixels(s, wanted) == 0; }, shot);
     EXPECT_TRUE(ok) << what << ": " << differingPixels(shot, wanted)
                     << " pixels differ from the expected picture; " << keep(shot, what);
     return shot;
@@ -316,9 +318,8 @@ void ViewerTest::SetUp()
     }
     ASSERT_TRUE(start()) << "no window titled \"" << viewerTitle
                          << "\" appeared: " << (viewer ? viewer->standardError() : "");
-    ASSERT_TRUE(waitForPicture([] { return desktop().grab(); },
-                               [](const Screenshot& s) { return failures(s, straightLit).empty(); },
-                               first, target().patience()))
+    ASSERT_TRUE(
+        awaitPicture([](const Screenshot& s) { return failures(s, straightLit).empty(); }, first))
         << "first frame:\n"
         << failures(first, straightLit) << keep(first, "first");
 }

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -62,6 +63,9 @@ int differingPixels(const Screenshot& a, const Screenshot& b);
 // Writes the grab beside the test's other artefacts and says where, for a failure message.
 std::string keep(const Screenshot& shot, const std::string& what);
 
+// Grabs the viewer's window from the desktop until `wanted` holds or the target's patience runs
+// out; `last` keeps the final grab.
+bool awaitPicture(const std::function<bool(const Screenshot&)>& wanted, Screenshot& last);
 // What the desktop shows of the viewer's window, awaited until the probes hold; on failure says
 // which pixels were wrong and keeps the grab.
 Screenshot expectPicture(const std::vector<Probe>& probes, const std::string& what);

@@ -145,10 +145,9 @@ TEST_P(Resized, KeepsTheBlocksSquareWhereTheProjectionPutsThem)
     ASSERT_TRUE(desktop().resize(size.width, size.height));
     // The blocks are square at the old size too: the window must have its new size first.
     Screenshot shot;
-    EXPECT_TRUE(waitForPicture(
-        [] { return desktop().grab(); },
-        [&](const Screenshot& s) { return s.width == size.width && s.height == size.height; }, shot,
-        target().patience()))
+    EXPECT_TRUE(awaitPicture(
+        [&](const Screenshot& s) { return s.width == size.width && s.height == size.height; },
+        shot))
         << "the window is " << shot.width << "x" << shot.height;
     expectPicture(squareBlocks, "resized");
 }
