@@ -57,3 +57,20 @@ debian_stanza() {
 apt_proxy_options() {
   apt-config dump | sed -n 's/^\(Acquire::[a-z]*::Proxy[^ ]*\) "\(.*\)";$/\1 "\2"/p'
 }
+
+# The date SUITE's index at URI is valid until, where that date has passed: a snapshot of the
+# archive serves a testing or unstable index past it (a stable release's index has no such date).
+debian_expired() {
+  local index until status=1
+  index=$(mktemp)
+  if /usr/lib/apt/apt-helper -o APT::Sandbox::User=root download-file "$1/dists/$2/InRelease" \
+    "$index" >/dev/null 2>&1; then
+    until=$(sed -n 's/^Valid-Until: //p' "$index" | head -n 1)
+    if [ -n "$until" ] && [ "$(date -d "$until" +%s)" -lt "$(date +%s)" ]; then
+      echo "$until"
+      status=0
+    fi
+  fi
+  rm -f "$index"
+  return $status
+}

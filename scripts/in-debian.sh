@@ -6,7 +6,7 @@
 # command runs there as root (with IN_DEBIAN set to the release), and the root is removed at the
 # end (kept with IN_DEBIAN_KEEP=1). With --bring-back DIR, what the command made or changed in the
 # tree's folder DIR is copied back into this tree's DIR first.
-# Usage: scripts/in-debian.sh [--bring-back DIR] 12|13 COMMAND [ARGS...]
+# Usage: scripts/in-debian.sh [--bring-back DIR] 12|13|testing COMMAND [ARGS...]
 #   for example: scripts/in-debian.sh 13 scripts/test.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,12 +15,11 @@ if [ "${1:-}" = --bring-back ] && [ $# -ge 2 ]; then
   back=$2
   shift 2
 fi
-[ $# -ge 2 ] || { echo "usage: $0 [--bring-back DIR] 12|13 COMMAND [ARGS...]" >&2; exit 2; }
-case $1 in
-  12) release=bookworm ;;
-  13) release=trixie ;;
-  *) echo "$0: Debian $1 is not one this project is built on (12 or 13)" >&2; exit 2 ;;
-esac
+[ $# -ge 2 ] || { echo "usage: $0 [--bring-back DIR] 12|13|testing COMMAND [ARGS...]" >&2; exit 2; }
+source scripts/lib/release.sh
+release=${codenames[$1]:-}
+[ -n "$release" ] ||
+  { echo "$0: Debian $1 is not one this project is built on (${releases[*]})" >&2; exit 2; }
 if [ "$(id -u)" -ne 0 ]; then
   command -v sudo >/dev/null 2>&1 || { echo "$0: making a root and entering it takes root" >&2; exit 1; }
   exec sudo --preserve-env -- "$0" ${back:+--bring-back "$back"} "$@"
@@ -64,6 +63,18 @@ aptopts=()
 while read -r option; do
   [ -z "$option" ] || aptopts+=(--aptopt="$option")
 done < <(apt_proxy_options)
+# An index past its date is refused by apt, which guards against an old index served again; a
+# snapshot of the archive serves testing's so. Signatures are checked all the same.
+for uri in $(sed -n 's/^URIs: //p' "$sources"); do
+  for suite in $(sed -n 's/^Suites: //p' "$sources"); do
+    if until=$(debian_expired "$uri" "$suite"); then
+      echo "$uri serves $suite's index past its date ($until), as a snapshot does: apt in the" \
+        "root is told not to check dates"
+      aptopts+=(--aptopt='Acquire::Check-Valid-Until "false"')
+      break 2
+    fi
+  done
+done
 mmdebstrap --quiet --variant=apt --include=ca-certificates,git "${aptopts[@]}" \
   "$release" "$root" "$sources"
 

@@ -7,7 +7,7 @@
 # program: the amd64 one unpacked here, the arm64 one installed in fresh Debian 12 and 13 roots
 # and run there by qemu's user-mode emulator. With "installed DEB" it installs that package with
 # apt instead (one made on another release, say) and runs the suite against what it installed:
-# on a bare X server and under openbox, and on Debian 13 under sway, mutter and KWin too.
+# on a bare X server and under openbox, and from Debian 13 on under sway, mutter and KWin too.
 # Usage: scripts/package.sh [arm64] [test] | installed DEB
 set -euo pipefail
 if [ "${1:-}" = installed ]; then
@@ -37,9 +37,10 @@ if [ "${1:-}" = installed ]; then
   "${as_root[@]}" apt-get update -qq
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
   program=$(dpkg -L cube-frame-viewer | grep '/bin/cube-frame-viewer$')
-  # On Debian 13 the native program is also tested under the Wayland desktops; the emulated one
-  # on the X ones only.
-  if [ -z "$foreign" ] && [ "$(. /etc/os-release && echo "${VERSION_ID%%.*}")" -ge 13 ]; then
+  # From Debian 13 on, the native program is also tested under the Wayland desktops; the emulated
+  # one on the X ones only.
+  source scripts/lib/release.sh
+  if [ -z "$foreign" ] && release_from "$(this_release)" 13; then
     scripts/deps.sh test wayland
     end_to_end wayland "x openbox sway mutter kwin" -- "$program"
     exit 0

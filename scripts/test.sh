@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test against its own Xvfb server.
 # "desktops" runs the viewer's end-to-end cases under the headless Wayland desktops instead
-# (sway, GNOME's mutter, KDE's KWin): on Debian 13, where the compositors and the protocol files
-# are; elsewhere in a fresh Debian 13 root (scripts/in-debian.sh). A package's program is tested
+# (sway, GNOME's mutter, KDE's KWin): on Debian 13 and testing, where the compositors and the
+# protocol files are; on 12 in a fresh Debian 13 root (scripts/in-debian.sh). A package's program is tested
 # under them by scripts/package.sh installed.
 # Usage: scripts/test.sh [ci|asan|clang|desktops]   (default ci; asan builds with the sanitizers,
 # clang with Clang)
@@ -14,7 +14,8 @@ preset=$what
 case $what in
   clang) scripts/deps.sh test clang ;;
   desktops)
-    if [ "$(. /etc/os-release && echo "${VERSION_ID%%.*}")" -lt 13 ]; then
+    source scripts/lib/release.sh
+    if ! release_from "$(this_release)" 13; then
       exec scripts/in-debian.sh 13 scripts/test.sh desktops
     fi
     scripts/deps.sh test wayland
