@@ -2,16 +2,19 @@
 # Installs the Debian packages that building, running or testing the viewer needs, when missing:
 # itself as root, through sudo otherwise. Where neither can, it names the packages and the command
 # to run as root, and fails. Where there is no dpkg or apt, it installs nothing, says what the
-# build needs, and lets it go on: CMake names whatever is missing.
-# Usage: scripts/deps.sh run|test|lint|clang|windows|arm64|package|web|debian|wayland ...
+# build needs, and lets it go on: CMake names whatever is missing. A package that this release's
+# archive does not carry fails it with status 3, naming the package.
+# Usage: scripts/deps.sh run|test|lint|clang|windows|wine|arm64|package|web|debian|wayland ...
 set -euo pipefail
+source "$(dirname "$0")/lib/release.sh"
 
 declare -A wanted=(
   [run]="cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri"
   [test]="libgtest-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev libxdamage-dev libpng-dev valgrind"
   [lint]="clang-format clang-tidy cppcheck"
   [clang]="clang"
-  [windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev wine wine64 zip"
+  [windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev zip"
+  [wine]="wine wine64"
   [arm64]="crossbuild-essential-arm64 freeglut3-dev:arm64 libglu1-mesa-dev:arm64"
   [package]="dpkg-dev lintian"
   [web]="emscripten chromium firefox-esr webkit2gtk-driver"
@@ -24,13 +27,21 @@ declare -A needed=(
   [test]="GoogleTest, Google Benchmark, Xvfb, openbox, Xlib with XTest and XDamage, libpng and valgrind"
   [lint]="clang-format, clang-tidy and cppcheck"
   [clang]="Clang"
-  [windows]="mingw-w64, Wine, zip and apt's source packages"
+  [windows]="mingw-w64, zip and apt's source packages"
+  [wine]="Wine"
   [arm64]="a cross compiler for arm64 and the arm64 freeglut, GLU and OpenGL (arm64 added to dpkg)"
   [package]="dpkg-dev and lintian"
   [web]="emscripten, Chromium, Firefox, WebKitGTK's WebDriver and npm"
   [debian]="mmdebstrap (Debian's own tool: only on Debian)"
   [wayland]="sway with XWayland, grim, jq, pkg-config, the Wayland client library and scanner, xkbcommon, the virtual pointer and keyboard protocols' XML files; mutter; KWin with the Breeze decoration and the fake input protocol's XML file; dbus-run-session and Python's D-Bus module"
 )
+
+# The packages a release names otherwise than Debian 12 does: [RELEASE:NAME]=its name there.
+declare -A renamed=(
+  [13:webkit2gtk-driver]=webkitgtk-webdriver
+  [testing:webkit2gtk-driver]=webkitgtk-webdriver
+)
+release=$(this_release)
 
 groups=(run)
 for need in "$@"; do
@@ -62,7 +73,9 @@ fi
 
 packages=()
 for group in "${groups[@]}"; do
-  packages+=(${wanted[$group]})
+  for p in ${wanted[$group]}; do
+    packages+=("${renamed[$release:$p]:-$p}")
+  done
 done
 # npm comes with some Node.js builds (NodeSource's among them) and is a package of its own in
 # Debian's, which would conflict with those.
@@ -86,14 +99,29 @@ cannot_install() {
   exit 1
 }
 
+# What apt, its lists brought up to date, has no candidate for: not in this release's archive (a
+# package may leave testing for a while), which no installing mends.
+carried_or_stop() {
+  local p lacking=()
+  for p in "${missing[@]}"; do
+    [[ $(apt-cache policy "$p" 2>/dev/null) =~ Candidate:\ [^\(] ]] || lacking+=("$p")
+  done
+  [ ${#lacking[@]} -eq 0 ] && return
+  echo "Debian $release's archive carries no ${lacking[*]}" >&2
+  exit 3
+}
+
 install=(apt-get install -y -qq --no-install-recommends "${missing[@]}")
 if [ "$(id -u)" -eq 0 ]; then
-  echo "installing: ${missing[*]}"
   apt-get update -qq
+  carried_or_stop
+  echo "installing: ${missing[*]}"
   DEBIAN_FRONTEND=noninteractive "${install[@]}"
 elif command -v sudo >/dev/null 2>&1; then
+  sudo apt-get update -qq || cannot_install
+  carried_or_stop
   echo "installing with sudo: ${missing[*]}"
-  { sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive "${install[@]}"; } || cannot_install
+  sudo DEBIAN_FRONTEND=noninteractive "${install[@]}" || cannot_install
 else
   cannot_install
 fi

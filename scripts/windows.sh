@@ -3,7 +3,8 @@
 # freeglut built from Debian's own source package, and packs the release archive in dist/.
 # With "test" it then checks the archive's files, that the program imports system DLLs only, that
 # a second build from the same sources elsewhere is the same byte for byte, and runs the
-# end-to-end suite against it under Wine on an Xvfb server of its own.
+# end-to-end suite against it under Wine on an Xvfb server of its own, where the release carries
+# Wine (testing may not, for a while).
 # Usage: scripts/windows.sh [test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -66,6 +67,17 @@ build_elsewhere "$stage/again" windows -DCMAKE_FIND_ROOT_PATH="$root/$out/freegl
 same_bytes "$exe" "$stage/again/$exe"
 echo "reproducible: $(sha256sum "$exe" | cut -d' ' -f1) from both builds"
 
+# Wine leaves testing for a while when it has release-critical bugs: the cases need it, and run
+# on the releases that carry it.
+status=0
+scripts/deps.sh wine || status=$?
+if [ "$status" -eq 3 ]; then
+  source scripts/lib/release.sh
+  echo "Debian $(this_release) carries no Wine at the moment, so the Windows program's cases are" \
+    "not run here: they run on Debian 12 or 13 (scripts/in-debian.sh 13 scripts/windows.sh test)"
+  exit 0
+fi
+[ "$status" -eq 0 ] || exit "$status"
 export WINEPREFIX=$root/$out/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "making the Wine prefix $WINEPREFIX"

@@ -130,11 +130,12 @@ std::string deps()
     static const Folder copy;
     const fs::path script = copy.path() / "scripts/deps.sh";
     if (!fs::exists(script)) {
-        for (const char* dir : {"scripts", "tests", "tests/web"}) {
+        for (const char* dir : {"scripts", "scripts/lib", "tests", "tests/web"}) {
             fs::create_directory(copy.path() / dir);
             fs::permissions(copy.path() / dir, readableByAll);
         }
         fs::copy_file(sourceDir / "scripts/deps.sh", script);
+        fs::copy_file(sourceDir / "scripts/lib/release.sh", copy.path() / "scripts/lib/release.sh");
         fs::copy_file(sourceDir / "tests/web/package-lock.json",
                       copy.path() / "tests/web/package-lock.json");
         fs::permissions(script, readableByAll);
@@ -143,9 +144,9 @@ std::string deps()
 }
 
 struct Group {
-    const char* name;
+    const char* name = nullptr;
     std::vector<const char*> ownPackages;  // packages only this group needs
-    const char* otherPackage;              // a package of another group, not asked for
+    const char* otherPackage = nullptr;    // a package of another group, not asked for
 };
 
 void PrintTo(const Group& g, std::ostream* os)
@@ -181,10 +182,12 @@ INSTANTIATE_TEST_SUITE_P(
         Group{"test", {"xvfb", "openbox", "libxdamage-dev", "valgrind"}, "lintian"},
         Group{"lint", {"clang-format", "clang-tidy", "cppcheck"}, "xvfb"},
         Group{"clang", {"clang"}, "xvfb"},
-        Group{"windows", {"g++-mingw-w64-x86-64-posix", "wine", "zip"}, "lintian"},
+        Group{"windows", {"g++-mingw-w64-x86-64-posix", "zip"}, "wine"},
+        Group{"wine", {"wine", "wine64"}, "lintian"},
         Group{"arm64", {"crossbuild-essential-arm64", "freeglut3-dev:arm64"}, "lintian"},
         Group{"package", {"dpkg-dev", "lintian"}, "wine"},
-        Group{"web", {"emscripten", "chromium", "firefox-esr", "webkit2gtk-driver"}, "wine"},
+        // WebKit's driver by this release's name for it.
+        Group{"web", {"emscripten", "chromium", "firefox-esr", "webkit"}, "wine"},
         Group{"debian", {"mmdebstrap"}, "xvfb"}),
     [](const ::testing::TestParamInfo<Group>& tested) { return std::string(tested.param.name); });
 
@@ -207,6 +210,24 @@ TEST(Deps, NpmIsAskedForOnlyWhereThereIsNone)
     EXPECT_EQ(notAsked.err.find(" npm"), std::string::npos) << notAsked.err;
 }
 
+// A package that this release's archive does not carry (one that has left testing for a while,
+// say) is named, and deps.sh fails with its own status before apt is asked to install anything.
+TEST(Deps, APackageTheArchiveDoesNotCarryIsNamedAndNothingIsInstalled)
+{
+    std::map<std::string, std::string> standIns;
+    standIns["dpkg-query"] = "echo 'unknown ok not-installed'\n";
+    standIns["sudo"] = "exec \"$@\"\n";
+    standIns["apt-get"] =
+        "case \" $* \" in *' update '*) ;; *) echo \"asked: apt-get $*\" ;; esac\n";
+    standIns["apt-cache"] =
+        "case $2 in wine*) echo '  Candidate: (none)' ;; *) echo '  Candidate: 1.0' ;; esac\n";
+    const CommandPath path({}, standIns);
+    const Outcome result = run(asUser({deps(), "wine"}), path);
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("carries no wine wine64\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("asked:"), std::string::npos) << result.out;
+}
+
 TEST(Deps, InstalledPackagesNeedNothing)
 {
     const CommandPath path({"sudo"}, {{"dpkg-query", "echo 'install ok installed'\n"}});
@@ -216,8 +237,8 @@ TEST(Deps, InstalledPackagesNeedNothing)
 }
 
 struct Who {
-    const char* name;
-    bool root;
+    const char* name = nullptr;
+    bool root = false;
     std::vector<std::string> leftOut;  // the Debian tools the system lacks
 };
 
