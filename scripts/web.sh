@@ -30,12 +30,18 @@ emscripten=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
 closure=src/platform/web/closure/emscripten-$emscripten
 [ -f "$closure/package-lock.json" ] ||
   { echo "$0: no closure compiler is pinned for emscripten $emscripten (in $closure)" >&2; exit 1; }
-if ! cmp -s "$closure/package-lock.json" build/web/closure/package-lock.json; then
+if ! cmp -s "$closure/package-lock.json" build/web/closure/package-lock.json ||
+  [ ! -f build/web/closure/node_modules/.package-lock.json ]; then
   echo "installing the closure compiler of emscripten $emscripten from npm into build/web/closure"
   rm -rf build/web/closure
   mkdir -p build/web/closure
   cp "$closure/package.json" "$closure/package-lock.json" build/web/closure/
-  (cd build/web/closure && npm ci --no-audit --no-fund --loglevel=error)
+  # npm ci (of npm 12) refuses a lock that leaves out an optional package that was never published,
+  # as closure's Windows binary of 20260429 was not; npm install takes the lock as it is, and must
+  # leave it so.
+  (cd build/web/closure && npm install --no-audit --no-fund --loglevel=error)
+  cmp -s "$closure/package-lock.json" build/web/closure/package-lock.json ||
+    { echo "$0: npm changed the closure compiler's lock ($closure/package-lock.json)" >&2; exit 1; }
 fi
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(nproc)"
