@@ -189,10 +189,10 @@ int main(int argc, char** argv)
     }
     benchmark::RegisterBenchmark("model/drawCubeFrame", model)->Unit(benchmark::kMicrosecond);
     const struct {
-        const char* name;
+        const char* name = nullptr;
         std::vector<std::string> command;
-        const char* title;
-        bool (*drawn)(const e2e::Screenshot&);
+        const char* title = nullptr;
+        bool (*drawn)(const e2e::Screenshot&) = nullptr;
     } programs[] = {
         {"startup/viewer", {VIEWER_PATH}, e2e::viewerTitle.c_str(), modelDrawn},
         {"startup/bare_calls", {BARE_CALLS_PATH, "window"}, "bare calls", modelDrawn},

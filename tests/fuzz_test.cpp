@@ -133,9 +133,13 @@ TEST_F(FuzzTest, RandomFramesAndWindowSizesDrawCleanly)
         {{0, 0}, {0, 250}, {250, 0}, {1, 1}, {1, 2000}, {2000, 1}}};
 
     for (int i = 0; i < frames; ++i) {
-        const bool edge = i % 10 < static_cast<int>(edgeSizes.size());
-        const int w = edge ? edgeSizes[static_cast<size_t>(i % 10)][0] : size(random);
-        const int h = edge ? edgeSizes[static_cast<size_t>(i % 10)][1] : size(random);
+        // Of each ten frames, the first take the edge sizes in turn and the others random ones.
+        const auto slot = static_cast<size_t>(i % 10);
+        const std::array<int, 2> sized = slot < edgeSizes.size()
+                                             ? edgeSizes[slot]
+                                             : std::array<int, 2>{size(random), size(random)};
+        const int w = sized[0];
+        const int h = sized[1];
         angleX = angle(random);
         angleY = angle(random);
         lightingEnabled = i % 3 == 0 ? 0 : 1;

@@ -40,7 +40,7 @@ struct ViewState {
 struct InputCase {
     std::string name;
     std::vector<Event> events;
-    ViewState expected;
+    ViewState expected{};
 };
 
 void PrintTo(const InputCase& c, std::ostream* os)

@@ -33,8 +33,8 @@ struct Launch {
 class Process {
 public:
     explicit Process(const Launch& launch);
-    Process(const std::vector<std::string>& command, const std::optional<std::string>& display)
-        : Process(Launch{command, display, {}, {}, {}})
+    Process(const std::vector<std::string>& command, const std::optional<std::string>& xDisplay)
+        : Process(Launch{command, xDisplay, {}, {}, {}})
     {
     }
     ~Process();

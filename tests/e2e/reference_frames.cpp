@@ -14,7 +14,7 @@ namespace {
 using namespace e2e;
 
 struct Frame {
-    const char* name;
+    const char* name = nullptr;
     std::function<void(Desktop&)> input;
 };
 

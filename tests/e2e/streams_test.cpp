@@ -75,7 +75,7 @@ protected:
 };
 
 struct ClosedStreams {
-    const char* name;
+    const char* name = nullptr;
     std::vector<int> closed;
 };
 

@@ -26,9 +26,10 @@ namespace e2e {
 enum class Expect : std::uint8_t { Background, Lit, Flat, Model, Shaded };
 
 struct Probe {
-    const char* what;
-    double x, y;  // model units in the plane z = 0
-    Expect expect;
+    const char* what = nullptr;
+    double x = 0.0;  // model units in the plane z = 0
+    double y = 0.0;
+    Expect expect = Expect::Background;
     double facing = 1.0;  // for Lit: the cosine of the face's normal with the light (1: squarely)
 };
 

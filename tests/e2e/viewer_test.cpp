@@ -175,7 +175,7 @@ TEST_F(ViewerTest, ClosingTheWindowEndsTheProgramWithStatusZero)
 // A drag cut short, its button's release never reaching the window: the window hidden with the
 // button held and released meanwhile, or the pointer itself gone.
 struct CutShort {
-    const char* name;
+    const char* name = nullptr;
     std::function<std::string()> impossible;  // why the desktop or the target cannot, or empty
     std::function<void()> cut;
 };
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 struct NoDisplay {
-    const char* name;
+    const char* name = nullptr;
     std::optional<std::string> display;
 };
 
