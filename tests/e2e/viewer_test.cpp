@@ -20,7 +20,7 @@ TEST_F(ViewerTest, OpensTheTitledWindowAtItsPlaceAndSize)
 {
     expectTheFixedWindow();
     if (desktop().frames()) {
-        EXPECT_NE(x().frame(window), window) << "the desktop put no frame round the window";
+        EXPECT_TRUE(x().framed(window)) << "the desktop put no frame round the window";
         EXPECT_GT(x().frameExtents(window).top, 0) << "the desktop drew no title bar above it";
     }
 }

@@ -224,8 +224,8 @@ protected:
         if (std::getline(bus, address) && !address.empty()) {
             environment_.emplace_back("DBUS_SESSION_BUS_ADDRESS", address);
         }
-        // XWayland of mutter and KWin lets in only the clients with its key: the cases' own
-        // connections, and the programs they start.
+        // mutter's XWayland (and KWin's before 6.7) lets in only the clients with its key: the
+        // cases' own connections, and the programs they start. KWin 6.7 gives none, and needs none.
         std::ifstream authority(runtimeDir_ + "/authority");
         std::string file;
         if (std::getline(authority, file) && !file.empty()) {
@@ -450,7 +450,7 @@ public:
         return waitUntil(
             [&] {
                 window_ = x_->waitForWindow(viewerTitle, 0s);
-                return window_ != 0 && x_->frame(window_) != window_ &&
+                return window_ != 0 && x_->framed(window_) &&
                        x_->waitUntilShown(window_, true, 0s);
             },
             timeout);

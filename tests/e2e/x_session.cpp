@@ -209,6 +209,12 @@ XSession::Extents XSession::frameExtents(Window w)
             static_cast<int>(items[3])};
 }
 
+bool XSession::framed(Window w)
+{
+    const Extents drawn = frameExtents(w);
+    return frame(w) != w || drawn.left > 0 || drawn.right > 0 || drawn.top > 0 || drawn.bottom > 0;
+}
+
 Pixel XSession::outerCorner(Window w)
 {
     const XWindowAttributes at = geometry(w);

@@ -60,6 +60,10 @@ public:
         int left, right, top, bottom;
     };
     Extents frameExtents(Window w);
+    // Whether a manager has put its frame round the window: the window is inside a frame window
+    // of the manager's, or the manager says how far a frame drawn beside it reaches, as where the
+    // compositor draws the frames itself (KWin 6.7 puts no X window round XWayland's windows).
+    bool framed(Window w);
     // The top left corner of the window as the desktop shows it, with that frame.
     Pixel outerCorner(Window w);
     // The name of the running window manager (_NET_SUPPORTING_WM_CHECK), empty if none says.
