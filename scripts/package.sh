@@ -2,8 +2,9 @@
 # Makes the Debian package dist/cube-frame-viewer_VERSION_ARCH.deb with CPack and has lintian
 # check it: no errors and no warnings. The amd64 package comes from the ci build here; the arm64
 # one (Raspberry Pi OS, Debian's arm64 port) is cross-built in a fresh Debian 12 root with arm64
-# added. With "test" it also checks the package's fields and paths and that a second build from
-# the same sources elsewhere is the same byte for byte, and runs the end-to-end suite against the
+# added. With "test" it also checks the package's fields and paths, that its program is hardened as
+# Debian's own are (hardening-check), and that a second build from the same sources elsewhere is
+# the same byte for byte, and runs the end-to-end suite against the
 # program: the amd64 one unpacked here, the arm64 one installed in fresh Debian 12 and 13 roots
 # and run there by qemu's user-mode emulator. With "installed DEB" it installs that package with
 # apt instead (one made on another release, say) and runs the suite against what it installed:
@@ -112,6 +113,14 @@ lintian --display-info "$deb" | tee "$work/lintian"
 
 cmake -DPACKAGE="$deb" -DARCHITECTURE="$architecture" -DROOT="$work/root" \
   -P tests/package_check.cmake
+
+# Hardened as Debian builds its packages: hardening-check fails on any feature it does not find,
+# but for control-flow protection where this release's dpkg-buildflags has none (Debian 12).
+features=$(DEB_HOST_ARCH=$architecture DEB_BUILD_MAINT_OPTIONS=hardening=+all \
+  dpkg-buildflags --query-features hardening)
+unasked=()
+[[ $features =~ Feature:\ branch[[:space:]]+Enabled:\ yes ]] || unasked+=(--nocfprotection)
+hardening-check "${unasked[@]}" "$work/root/usr/bin/cube-frame-viewer"
 
 build_elsewhere "$work/again" "$preset" -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF
 (cd "$work/again/build/$preset" && cpack -B "$work/again-dist" >/dev/null)

@@ -1,15 +1,36 @@
 # Sourced by the entry scripts: what they share in building, reproducing and testing a build.
 
-# Every file stamped with the time of the last commit: the same sources give the same bytes.
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || echo 0)}
+# Whether the sources are a git checkout of their own, not a tarball's unpacked (perhaps inside
+# some other checkout).
+in_checkout() {
+  [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$PWD" ]
+}
 
-# The tracked sources copied into DIR, configured there with PRESET and any further arguments,
-# and built: a second build elsewhere, to be compared byte for byte with the first.
+# Every file stamped with the time of the last commit, or where the sources come without git,
+# with the time of the change log's latest entry, as Debian dates a package's files: the same
+# sources give the same bytes.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  if in_checkout; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  else
+    SOURCE_DATE_EPOCH=$(sed -n 's/^ -- .*>  //p' docs/changelog | head -n 1 | date -f - +%s)
+  fi
+fi
+export SOURCE_DATE_EPOCH
+
+# The sources, tracked files only in a checkout, copied into DIR, configured there with PRESET and
+# any further arguments, and built: a second build elsewhere, to be compared byte for byte with
+# the first.
 build_elsewhere() {
   local dir=$1 preset=$2
   shift 2
   mkdir -p "$dir"
-  git ls-files -z | xargs -0 cp --parents -t "$dir"
+  if in_checkout; then
+    git ls-files -z
+  else
+    find . -path ./build -prune -o -path ./dist -prune -o -name node_modules -prune -o \
+      -type f -printf '%P\0'
+  fi | xargs -0 cp --parents -t "$dir"
   (cd "$dir" && cmake --preset "$preset" "$@" >/dev/null &&
     cmake --build --preset "$preset" -j "$(nproc)" >/dev/null)
 }
