@@ -4,35 +4,38 @@
 # to run as root, and fails. Where there is no dpkg or apt, it installs nothing, says what the
 # build needs, and lets it go on: CMake names whatever is missing. A package that this release's
 # archive does not carry fails it with status 3, naming the package.
-# Usage: scripts/deps.sh run|test|lint|clang|windows|wine|arm64|package|web|debian|wayland ...
+# Usage: scripts/deps.sh run|test|lint|clang|windows|wine|arm64|package|web|debian|wayland|docs ...
 set -euo pipefail
 source "$(dirname "$0")/lib/release.sh"
 
 declare -A wanted=(
   [run]="cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri"
-  [test]="libgtest-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev libxdamage-dev libpng-dev valgrind"
+  [test]="libgtest-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev libxdamage-dev libpng-dev valgrind graphviz"
   [lint]="clang-format clang-tidy cppcheck"
   [clang]="clang"
   [windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev zip"
   [wine]="wine wine64"
   [arm64]="crossbuild-essential-arm64 freeglut3-dev:arm64 libglu1-mesa-dev:arm64"
   [package]="dpkg-dev lintian devscripts"
-  [web]="emscripten chromium firefox-esr webkit2gtk-driver"
+  [web]="emscripten python3-markdown chromium firefox-esr webkit2gtk-driver"
   [debian]="mmdebstrap"
+  [docs]="graphviz"
   [wayland]="sway xwayland grim jq pkgconf libwayland-dev libwayland-bin libxkbcommon-dev librust-wayland-protocols-wlr-dev librust-wayland-protocols-misc-dev mutter kwin-wayland kwin-style-breeze plasma-wayland-protocols dbus-daemon python3-dbus"
 )
 # The same needs in words, for a system whose packages have other names.
 declare -A needed=(
   [run]="a C++17 compiler, CMake 3.20 or later, freeglut or another GLUT, GLU and OpenGL"
-  [test]="GoogleTest, Google Benchmark, Xvfb, openbox, Xlib with XTest and XDamage, libpng and valgrind"
+  [test]="GoogleTest, Google Benchmark, Xvfb, openbox, Xlib with XTest and XDamage, libpng, valgrind and Graphviz"
   [lint]="clang-format, clang-tidy and cppcheck"
   [clang]="Clang"
   [windows]="mingw-w64, zip and apt's source packages"
   [wine]="Wine"
   [arm64]="a cross compiler for arm64 and the arm64 freeglut, GLU and OpenGL (arm64 added to dpkg)"
   [package]="dpkg-dev, lintian and devscripts' hardening-check"
-  [web]="emscripten, Chromium, Firefox, WebKitGTK's WebDriver and npm"
+  [web]="emscripten, Python-Markdown, Chromium, Firefox, WebKitGTK's WebDriver and npm"
   [debian]="mmdebstrap (Debian's own tool: only on Debian)"
+  [docs]="graphviz"
+  [docs]="Graphviz"
   [wayland]="sway with XWayland, grim, jq, pkg-config, the Wayland client library and scanner, xkbcommon, the virtual pointer and keyboard protocols' XML files; mutter; KWin with the Breeze decoration and the fake input protocol's XML file; dbus-run-session and Python's D-Bus module"
 )
 
