@@ -34,10 +34,14 @@ async function firstFrame(browser, url) {
   return ms;
 }
 
+// The files a page loads, as it names them (the build names them by their content).
+const loadedBy = (page) => [...fs.readFileSync(page, 'utf8').matchAll(/(?:href|src)="([^"#:]+)"/g)]
+  .map((m) => m[1]).filter((name) => !/\.(html|txt)$/.test(name));
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const pages = [
-  { name: 'page', dir: site, url: '', files: ['index.html', 'page.css', 'cube-frame-viewer.js', 'cube-frame-viewer.wasm'] },
+  { name: 'page', dir: site, url: '', files: ['index.html', ...loadedBy(path.join(site, 'index.html'))] },
   { name: 'hand-written', dir: bench, url: 'model.html', files: ['model.html', 'model.js'] },
   // The same, ending its frame with glGetError as the program does: the wait for the GPU.
   { name: 'hand-written, error check', dir: bench, url: 'model.html#getError', files: [] },

@@ -3,9 +3,10 @@
 # code from the upstream tarball that Debian's GLU source package names. "serve" then serves it
 # on 127.0.0.1:8000 as a careful static host does; "test" checks that a second build from the
 # same sources elsewhere gives the same files byte for byte, draws the native viewer's frames under
-# Xvfb for comparison, checks the loopback server and the hand-written page the start-up is
-# measured against, and runs the web suite against the page in Debian's Chromium, Firefox and
-# WebKitGTK (WEB_ENGINES names fewer).
+# Xvfb for comparison, checks the folder's names and copies, the loopback server and the
+# hand-written page the start-up is measured against, and runs the web suite against the page in
+# Debian's Chromium, Firefox and WebKitGTK (WEB_ENGINES names fewer), leaving screenshots of the
+# page in build/web/screenshots.
 # Usage: scripts/web.sh [serve|test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,7 +49,8 @@ cmake --build --preset web -j "$(nproc)"
 rm -rf dist/web
 mkdir -p dist/web
 cp "$site"/* dist/web/
-echo "built dist/web: $(cd dist/web && ls | tr '\n' ' ')($(cat dist/web/* | wc -c) bytes)"
+echo "built dist/web: $(cd dist/web && ls | grep -cv '\.\(gz\|br\)$') files ($(cd dist/web &&
+  ls | grep -v '\.\(gz\|br\)$' | xargs cat | wc -c) bytes), each with its gzip and brotli copies"
 
 case ${1:-} in
   serve) exec node scripts/web-server.mjs dist/web 8000 ;;
@@ -75,5 +77,10 @@ mkdir -p "$reference"
 scripts/with-xvfb.sh build/ci/tests/reference-frames build/ci/src/app/cube-frame-viewer "$reference"
 echo "native frames to compare with: $(cd "$reference" && ls | tr '\n' ' ')"
 
-WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference \
-  node --test tests/web/server.test.mjs tests/web/page.test.mjs tests/web/limit.test.mjs
+screenshots=build/web/screenshots
+rm -rf "$screenshots"
+mkdir -p "$screenshots"
+WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference WEB_SCREENSHOTS=$root/$screenshots \
+  node --test tests/web/server.test.mjs tests/web/site.test.mjs tests/web/page.test.mjs \
+  tests/web/limit.test.mjs
+echo "screenshots of the page in each engine, to look at: $screenshots"

@@ -26,6 +26,12 @@ const std::vector<Frame> frames = {
     {"wide500x250", [](Desktop& d) { d.resize(500, 250); }},
     {"tall250x400", [](Desktop& d) { d.resize(250, 400); }},
     {"both400x300", [](Desktop& d) { d.resize(400, 300); }},
+    // In a window that is not square, a pixel down is still a degree.
+    {"wide500x250down20",
+     [](Desktop& d) {
+         d.resize(500, 250);
+         d.drag(leftButton, 100, 100, 100, 120);
+     }},
 };
 
 bool allFlat(const Screenshot& s)

@@ -158,9 +158,9 @@ function toCssPixels(png, scale) {
 
 // One page of the viewer, opened fresh, with what its console and requests said.
 export class Viewer {
-  static async open(engine, browser, url, { scale = 1, touch = false, height = 700 } = {}) {
+  static async open(engine, browser, url, { scale = 1, touch = false, width = 900, height = 700 } = {}) {
     const page = await browser.newPage();
-    await page.setViewport({ width: 900, height, deviceScaleFactor: scale, hasTouch: touch });
+    await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch });
     const viewer = new Viewer(engine, page, scale);
     Viewer.opened.add(viewer);
     await page.evaluateOnNewDocument(instrument);
@@ -338,6 +338,23 @@ export class Viewer {
 
   key(name) {
     return this.page.keyboard.press(name);
+  }
+
+  // The window resized by the grip at its corner, with the mouse, as a user resizes it.
+  async resizeBy(dx, dy) {
+    const grip = await this.box('#grip');
+    const at = { x: grip.x + grip.width / 2, y: grip.y + grip.height / 2 };
+    await this.page.mouse.move(at.x, at.y);
+    await this.page.mouse.down();
+    await this.page.mouse.move(at.x + dx, at.y + dy, { steps: 10 });
+    await this.settle();
+    await this.page.mouse.up();
+  }
+
+  // The whole of what the page shows, as a PNG file for a person to look at.
+  async screenshotTo(file) {
+    const { width, height } = await this.page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
+    fs.writeFileSync(file, await this.page.screenshot({ clip: { x: 0, y: 0, width, height } }));
   }
 
   close() {

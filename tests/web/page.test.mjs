@@ -1,7 +1,9 @@
 // End to end in real browsers: the built page served from 127.0.0.1 with the strict policy a
 // careful host sends, opened in each engine of engines.mjs and driven with real pointer, touch
 // and key events. Pictures are compared with the native viewer's frames after the same input
-// (WEB_REFERENCE, drawn under Xvfb from the same tree). Run by scripts/web.sh test.
+// (WEB_REFERENCE, drawn under Xvfb from the same tree). Screenshots of the whole page at a
+// desktop's and a phone's size are left in WEB_SCREENSHOTS for a person to look at. Run by
+// scripts/web.sh test.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -15,14 +17,19 @@ import { selected } from './engines.mjs';
 import { Viewer, alike, allFlat, describe as differ, launch, promisedPolicy, reference, site } from './driver.mjs';
 
 const errorLine = 'Attention, erreur OpenGL 1280';
+const screenshots = process.env.WEB_SCREENSHOTS;
 
-// A copy of the built page with its module changed, served beside the real one.
+// A copy of the built page with its module changed, and its module's compressed copies gone,
+// served beside the real one.
 function brokenSite(change) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'broken-site-'));
   for (const name of fs.readdirSync(site)) {
     fs.copyFileSync(path.join(site, name), path.join(dir, name));
   }
-  change(path.join(dir, 'cube-frame-viewer.wasm'));
+  const module = path.join(dir, fs.readdirSync(dir).find((name) => /^cube-frame-viewer\.\w+\.wasm$/.test(name)));
+  fs.rmSync(`${module}.gz`);
+  fs.rmSync(`${module}.br`);
+  change(module);
   return dir;
 }
 
@@ -73,10 +80,14 @@ for (const engine of selected()) {
       return viewer.status();
     }
 
-    test('the first frame is the native one, titled as the window, focused, with nothing on the pane', async () => {
+    test('the first frame is the native one, the window titled in its title bar, focused, with nothing printed', async () => {
       const viewer = await started();
-      assert.equal(await viewer.page.title(), 'Gestion clavier');
+      assert.equal(await viewer.page.$eval('#title', (title) => title.textContent), 'Gestion clavier');
+      assert.ok(await viewer.seen('#title'), 'the window\'s title is not to be seen');
+      assert.match(await viewer.page.title(), /^Cube frame viewer/);
       assert.equal(await viewer.pane(), '');
+      assert.ok(!(await viewer.seen('#console')) && (await viewer.seen('#nothing')),
+        'an empty pane is shown rather than the words that nothing has been printed');
       assert.equal(await viewer.status(), '', '"Loading…" is left on the page');
       assert.equal(await viewer.focused(), 'viewer', 'the keys are not the viewer\'s');
       assert.equal(await viewer.page.$eval('#box', (box) => getComputedStyle(box).outlineWidth), '2px',
@@ -88,6 +99,41 @@ for (const engine of selected()) {
       assert.deepEqual(viewer.errors, []);
       await viewer.close();
     });
+
+    // As a visitor first meets it: what the page is, the window it stands for with the program's
+    // title in its title bar, nothing round the canvas but the window's frame, no empty output
+    // box, and nothing to scroll sideways.
+    const screens = [
+      { name: 'desktop', width: 1280, height: 800 },
+      { name: 'phone', width: 390, height: 844, touch: true },
+    ];
+    for (const screen of screens) {
+      test(`on a ${screen.name}'s screen the page says what it is and shows the window as a window`, async () => {
+        const viewer = await started({ width: screen.width, height: screen.height,
+          touch: screen.touch && engine.touchApis.includes(true) });
+        if (screenshots) await viewer.screenshotTo(path.join(screenshots, `${engine.key}-${screen.name}.png`));
+        assert.match(await viewer.page.$eval('h1', (h) => h.textContent), /^Cube frame viewer$/);
+        for (const seen of ['h1', '#title', '#viewer', '#controls', '#nothing']) {
+          assert.ok(await viewer.seen(seen), `${seen} is not to be seen`);
+        }
+        const at = await viewer.page.evaluate(() => Object.fromEntries(
+          ['title-bar', 'window', 'box', 'viewer'].map((id) => {
+            const r = document.getElementById(id).getBoundingClientRect();
+            return [id, { left: r.left, right: r.right, top: r.top, bottom: r.bottom }];
+          })));
+        assert.deepEqual(at.box, at.viewer, 'the box round the canvas is not the canvas\'s size');
+        assert.ok(at['title-bar'].bottom <= at.viewer.top && at['title-bar'].left <= at.viewer.left &&
+          at['title-bar'].right >= at.viewer.right, 'the title bar is not above the canvas');
+        // The frame round the canvas: a few pixels a side but for the title bar.
+        const frame = [at.viewer.left - at.window.left, at.window.right - at.viewer.right,
+          at.window.bottom - at.viewer.bottom];
+        assert.ok(frame.every((side) => side > 0 && side <= 6), `the frame is ${frame} wide`);
+        assert.ok(!(await viewer.seen('#console')), 'an empty output box is shown');
+        assert.ok(await viewer.page.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
+          'the page scrolls sideways');
+        await viewer.close();
+      });
+    }
 
     test('the canvas is an image named for what it shows', async () => {
       const viewer = await started();
@@ -281,10 +327,20 @@ for (const engine of selected()) {
         });
       }
 
+      // Looked at while the second finger is down and after it, not only at the end: the turn is
+      // a sum of moves, and the first finger's next moves would make up for the second's.
       test(`a second finger while one drags turns nothing (${where})`, async () => {
         const viewer = await started({ touch: api });
         const first = await viewer.touchDrag(100, 100, 115, 100, { lift: false });
-        await viewer.touchDrag(200, 200, 160, 150);
+        await roundTripThroughEnter(viewer);
+        const turned = await viewer.waitForPicture((s) => !allFlat(s) && !alike(s, viewer.first));
+        assert.ok(!alike(turned, viewer.first), 'the first finger turned nothing');
+        const second = await viewer.touchDrag(200, 200, 160, 150, { lift: false });
+        await roundTripThroughEnter(viewer);
+        await expectPicture(viewer, turned, 'with a second finger down and moved');
+        await second.end();
+        await roundTripThroughEnter(viewer);
+        await expectPicture(viewer, turned, 'after the second finger left');
         for (const x of [118, 121, 124, 127, 130]) {
           await first.move(viewer.origin.x + x, viewer.origin.y + 100);
         }
@@ -334,23 +390,28 @@ for (const engine of selected()) {
       }), /^EvalError$/);
       const elsewhere = viewer.requests.filter((url) => !url.startsWith(server.url));
       assert.deepEqual(elsewhere, []);
-      assert.ok(server.requests.includes('/cube-frame-viewer.wasm'));
+      assert.ok(server.requests.some((asked) => /^\/cube-frame-viewer\.[0-9a-f]{10}\.wasm$/.test(asked)));
       assert.ok(!viewer.messages.some((m) => /compiled from its bytes/.test(m.text)),
         'the module was not compiled as it arrived');
       await viewer.close();
     });
 
+    // Twice: the pane keeps every line, as a console does.
     test('a frame that leaves a GL error reports it once, on the pane and in the console', async () => {
       const viewer = await started();
-      // A bad enum given to the page's WebGL context, pending when the next frame ends.
-      await viewer.page.evaluate(() => document.getElementById('viewer').getContext('webgl').enable(0xbad));
-      await viewer.key('Enter');
-      await expectPicture(viewer, reference('flat'), 'flat');
-      await viewer.key('Enter');
-      await expectPicture(viewer, viewer.first, 'lit again');
-      assert.equal(await viewer.pane(), `${errorLine}\n`);
+      for (let times = 1; times <= 2; times += 1) {
+        // A bad enum given to the page's WebGL context, pending when the next frame ends.
+        await viewer.page.evaluate(() => document.getElementById('viewer').getContext('webgl').enable(0xbad));
+        await viewer.key('Enter');
+        await expectPicture(viewer, reference('flat'), 'flat');
+        await viewer.key('Enter');
+        await expectPicture(viewer, viewer.first, 'lit again');
+        assert.equal(await viewer.pane(), `${errorLine}\n`.repeat(times));
+        assert.ok(await viewer.seen('#console') && !(await viewer.seen('#nothing')),
+          'the pane is not shown, or still says that nothing has been printed');
+      }
       const logged = viewer.messages.filter((m) => m.text === errorLine);
-      assert.deepEqual(logged.map((m) => m.type), ['log']);
+      if (engine.seesLoad) assert.deepEqual(logged.map((m) => m.type), ['log', 'log']);
       await viewer.close();
     });
 
@@ -384,7 +445,7 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
-    // By the box's grip, with the pointer, as a user resizes it; then back to where it was.
+    // By the window's grip, with the pointer, as a user resizes it; then back to where it was.
     const resizes = [
       { what: 'wider', by: [250, 0], size: [500, 250], frame: 'wide500x250' },
       { what: 'taller', by: [0, 150], size: [250, 400], frame: 'tall250x400' },
@@ -392,26 +453,55 @@ for (const engine of selected()) {
       { what: 'wider at twice the density', by: [250, 0], size: [500, 250], frame: 'wide500x250', scale: 2 },
     ];
     for (const resize of resizes.filter((r) => engine.densities || !r.scale)) {
-      test(`the box made ${resize.what} by its grip and back: the proportions kept, one canvas pixel a CSS pixel`, async () => {
+      test(`the window made ${resize.what} by its grip and back: the proportions kept, one canvas pixel a CSS pixel`, async () => {
         const viewer = await started({ scale: resize.scale ?? 1 });
-        const dragGrip = async ([dx, dy]) => {
-          const box = await viewer.box('#box');
-          const grip = { x: box.x + box.width - 4, y: box.y + box.height - 4 };
-          await viewer.page.mouse.move(grip.x, grip.y);
-          await viewer.page.mouse.down();
-          await viewer.page.mouse.move(grip.x + dx, grip.y + dy, { steps: 10 });
-          await viewer.settle();
-          await viewer.page.mouse.up();
-        };
-        await dragGrip(resize.by);
+        await viewer.resizeBy(...resize.by);
         assert.deepEqual(await viewer.canvasSize(), resize.size);
         await expectPicture(viewer, reference(resize.frame), resize.frame);
-        await dragGrip(resize.by.map((d) => -d));
+        await viewer.resizeBy(...resize.by.map((d) => -d));
         assert.deepEqual(await viewer.canvasSize(), [250, 250]);
         await expectPicture(viewer, viewer.first, 'back to 250x250');
         await viewer.close();
       });
     }
+
+    // Where the canvas is twice as wide as high, a pixel down is still a degree, not two.
+    test('in a window that is not square, a drag down turns a degree a pixel', async () => {
+      const viewer = await started();
+      await viewer.resizeBy(250, 0);
+      assert.deepEqual(await viewer.canvasSize(), [500, 250]);
+      await expectPicture(viewer, reference('wide500x250'), 'wide500x250');
+      await viewer.drag(100, 100, 100, 120);
+      await expectPicture(viewer, reference('wide500x250down20'), 'wide500x250down20');
+      await viewer.close();
+    });
+
+    // The grip taken to the screen's edge, past the room the page has: the window stops short of
+    // it, and the page never scrolls sideways. A finger resizes it as the mouse does.
+    test('on a phone, the window made as wide as it can be stays within the page', async () => {
+      const viewer = await started({ width: 390, height: 844, touch: engine.touchApis.includes(true) });
+      const grip = await viewer.box('#grip');
+      const at = { x: grip.x + grip.width / 2, y: grip.y + grip.height / 2 };
+      const edge = await viewer.page.evaluate(() => innerWidth) - 2;
+      if (engine.touchApis.length > 0) {
+        const finger = await viewer.page.touchscreen.touchStart(at.x, at.y);
+        for (let x = at.x; x < edge;) {
+          x = Math.min(edge, x + 20);
+          await finger.move(x, at.y + 50);
+        }
+        await finger.end();
+      } else {
+        await viewer.resizeBy(edge - at.x, 50);
+      }
+      await viewer.settle();
+      const [width, height] = await viewer.canvasSize();
+      const room = await viewer.page.evaluate(() => document.querySelector('main').clientWidth);
+      assert.ok(width > 250 && width <= room, `the canvas is ${width} wide in a page ${room} wide`);
+      assert.equal(height, 300);
+      assert.deepEqual(await viewer.page.evaluate(() => [document.documentElement.scrollWidth <= innerWidth, scrollX]),
+        [true, 0], 'the page scrolls sideways');
+      await viewer.close();
+    });
 
     test('one canvas pixel per CSS pixel at any screen density, so a pixel of drag is a degree', { skip: !engine.densities }, async () => {
       const viewer = await started({ scale: 2 });
@@ -446,7 +536,7 @@ for (const engine of selected()) {
       try {
         const viewer = await Viewer.open(engine, bare, server.url);
         assert.match(await ended(viewer), /ended with status 1: WebGL is not available/);
-        assert.equal(await viewer.page.$eval('#box', (box) => getComputedStyle(box).display), 'none');
+        assert.equal(await viewer.page.$eval('#window', (window) => getComputedStyle(window).display), 'none');
         await viewer.close();
       } finally {
         await Viewer.closeAll();

@@ -1,9 +1,11 @@
-// The page around the program, run before its runtime starts: the canvas it draws in, the console
-// its standard output goes to, the buttons that stand for its keys, its module's loading, and what
-// the page says when the program ends or cannot start.
+// The page around the program, run before its runtime starts: the window it draws in (the canvas,
+// the frame that shows its title, the grip that resizes it), the console its standard output goes
+// to, the buttons that stand for its keys, its module's loading, and what the page says when the
+// program ends or cannot start.
 (function() {
   var canvas = document.getElementById('viewer');
   var pane = document.getElementById('console');
+  var nothing = document.getElementById('nothing');
   var status = document.getElementById('status');
   var module = 'cube-frame-viewer.wasm';
   var lastWarning = '';
@@ -14,9 +16,16 @@
   }
 
   Module['canvas'] = canvas;
+  // The window's title, in its frame's title bar, as a window manager shows it.
+  Module['showTitle'] = function(title) {
+    document.getElementById('title').textContent = title;
+  };
   // Standard output, in the pane as on the console beside a Windows program, and in the browser's
   // console; standard error (the runtime's own warnings among it) in the browser's console only.
+  // Until the program prints, the page says that it has not.
   Module['print'] = function(line) {
+    nothing.hidden = true;
+    pane.hidden = false;
     pane.textContent += line + '\n';
     console.log(line);
   };
@@ -69,6 +78,31 @@
     });
     return {};
   };
+
+  // The window resized by its grip as by a window manager's frame: the box the canvas fills
+  // follows the pointer from the press to the release, and the toolkit sees the canvas's new size.
+  // The page's width bounds it, so that the page never scrolls sideways.
+  var box = document.getElementById('box');
+  var grip = document.getElementById('grip');
+  var resizing = null;
+  grip.addEventListener('pointerdown', function(event) {
+    if (!event.isPrimary || event.button != 0) return;
+    event.preventDefault();
+    grip.setPointerCapture(event.pointerId);
+    resizing = {pointer: event.pointerId, x: event.clientX, y: event.clientY,
+                width: box.clientWidth, height: box.clientHeight};
+  });
+  grip.addEventListener('pointermove', function(event) {
+    if (!resizing || event.pointerId !== resizing.pointer) return;
+    var smallest = 16;
+    box.style.width = Math.max(smallest, Math.round(resizing.width + event.clientX - resizing.x)) + 'px';
+    box.style.height = Math.max(smallest, Math.round(resizing.height + event.clientY - resizing.y)) + 'px';
+  });
+  function endResizing(event) {
+    if (resizing && event.pointerId === resizing.pointer) resizing = null;
+  }
+  grip.addEventListener('pointerup', endResizing);
+  grip.addEventListener('pointercancel', endResizing);
 
   // A right-button drag turns nothing, as in the window, and opens no menu over the canvas.
   canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });

@@ -256,14 +256,16 @@ mergeInto(LibraryManager.library, {
   glutInitWindowPosition__deps: [],
   glutInitWindowPosition: function(x, y) {},
 
-  // The window's title is the page's, as a window manager shows it. Without WebGL there is no
-  // window, and the program ends as the native toolkit ends it when it cannot open one. WebKit
-  // with WebGL turned off has no WebGLRenderingContext at all.
+  // The window's title goes where the page shows it (Module.showTitle), as a window manager shows
+  // it, or else is the page's. Without WebGL there is no window, and the program ends as the
+  // native toolkit ends it when it cannot open one. WebKit with WebGL turned off has no
+  // WebGLRenderingContext at all.
   // UTF8ToString is a library function in some releases, a part of the runtime in others.
   glutCreateWindow__deps: ['$webToolkit', 'exit'].concat(
     '$UTF8ToString' in LibraryManager.library ? ['$UTF8ToString'] : []),
   glutCreateWindow: function(title) {
-    document.title = UTF8ToString(title);
+    var text = UTF8ToString(title);
+    if (Module['showTitle']) Module['showTitle'](text); else document.title = text;
     var mode = webToolkit.displayMode;
     var context = typeof WebGLRenderingContext == 'undefined' ? null :
       Browser.createContext(webToolkit.canvas, true, true, {

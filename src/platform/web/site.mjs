@@ -1,0 +1,85 @@
+// Makes the page's folder from what the build made. A file that a page loads (the script, the
+// module, the style sheet, the pictures) is named by a hash of its content, so that a host may
+// let browsers keep it for ever, and the script and the module of one build never meet another's;
+// the pages and the licences keep their names and name the others as they are now named. Beside
+// every file lie its gzip and brotli copies, for a host that serves those. A page takes in a part
+// with <!--#include NAME.part.html -->. The same inputs give the same bytes.
+// Usage: node site.mjs OUT FILE...
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const [out, ...inputs] = process.argv.slice(2);
+if (!out || inputs.length === 0) {
+  console.error('usage: node site.mjs OUT FILE...');
+  process.exit(2);
+}
+
+// Pages and licences are asked for by their names; every other file by its hashed name.
+const named = /\.(html|txt)$/;
+const text = /\.(html|txt|js|css|svg)$/;
+const part = /\.part\.html$/;
+
+const files = new Map(inputs.map((input) => [path.basename(input), fs.readFileSync(input)]));
+
+// The file's content with every name of another file that it holds replaced by that file's name
+// in the folder. A name stands between characters that a file name cannot hold there.
+function renamed(content, names) {
+  let result = content.toString('utf8');
+  for (const [from, to] of names) {
+    const escaped = from.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    result = result.replace(new RegExp(`(?<![\\w.-])${escaped}(?![\\w-]|\\.\\w)`, 'g'), to);
+  }
+  return Buffer.from(result, 'utf8');
+}
+
+function hashed(name, content) {
+  const hash = crypto.createHash('sha256').update(content).digest('hex').slice(0, 10);
+  const dot = name.indexOf('.');
+  return `${name.slice(0, dot)}.${hash}${name.slice(dot)}`;
+}
+
+// The parts a page includes, in place.
+for (const [name, content] of files) {
+  if (!named.test(name) || part.test(name)) continue;
+  const page = content.toString('utf8').replace(/<!--#include ([\w.-]+) -->\n?/g, (_, wanted) => {
+    if (!files.has(wanted)) throw new Error(`${name} includes ${wanted}, which is not given`);
+    return files.get(wanted).toString('utf8');
+  });
+  files.set(name, Buffer.from(page, 'utf8'));
+}
+for (const name of [...files.keys()].filter((n) => part.test(n))) files.delete(name);
+
+// Files named for their content, each once the files it names are: the script names the module.
+const names = new Map();
+let pending = [...files.keys()].filter((n) => !named.test(n)).sort();
+while (pending.length > 0) {
+  const ready = pending.filter((name) => !text.test(name) ||
+    pending.every((other) => other === name || !files.get(name).includes(other)));
+  if (ready.length === 0) throw new Error(`these files name one another: ${pending.join(' ')}`);
+  for (const name of ready) {
+    const content = text.test(name) ? renamed(files.get(name), names) : files.get(name);
+    names.set(name, hashed(name, content));
+    files.set(name, content);
+  }
+  pending = pending.filter((name) => !ready.includes(name));
+}
+for (const name of [...files.keys()].filter((n) => named.test(n))) {
+  files.set(name, renamed(files.get(name), names));
+}
+
+fs.rmSync(out, { recursive: true, force: true });
+fs.mkdirSync(out, { recursive: true });
+for (const [name, content] of files) {
+  const file = path.join(out, names.get(name) ?? name);
+  fs.writeFileSync(file, content);
+  // gzip's header carries no name and no time; both at their highest level.
+  fs.writeFileSync(`${file}.gz`, zlib.gzipSync(content, { level: 9 }));
+  fs.writeFileSync(`${file}.br`, zlib.brotliCompressSync(content, {
+    params: {
+      [zlib.constants.BROTLI_PARAM_QUALITY]: zlib.constants.BROTLI_MAX_QUALITY,
+      [zlib.constants.BROTLI_PARAM_SIZE_HINT]: content.length,
+    },
+  }));
+}
