@@ -5,8 +5,8 @@
 # same sources elsewhere gives the same files byte for byte, draws the native viewer's frames under
 # Xvfb for comparison, checks the folder's names and copies, the loopback server and the
 # hand-written page the start-up is measured against, and runs the web suite against the page in
-# Debian's Chromium, Firefox and WebKitGTK (WEB_ENGINES names fewer), leaving screenshots of the
-# page in build/web/screenshots.
+# Debian's Chromium, Firefox and WebKitGTK (WEB_ENGINES names fewer), with Lighthouse's audits in
+# Chromium, leaving screenshots of the page in build/web/screenshots.
 # Usage: scripts/web.sh [serve|test]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -82,5 +82,5 @@ rm -rf "$screenshots"
 mkdir -p "$screenshots"
 WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference WEB_SCREENSHOTS=$root/$screenshots \
   node --test tests/web/server.test.mjs tests/web/site.test.mjs tests/web/page.test.mjs \
-  tests/web/limit.test.mjs
+  tests/web/lighthouse.test.mjs tests/web/limit.test.mjs
 echo "screenshots of the page in each engine, to look at: $screenshots"

@@ -100,6 +100,8 @@ export const engines = {
     // Another page in front hides this one.
     hidesBehindAnother: true,
     browserKeys,
+    // Lighthouse audits pages in Chromium only.
+    audits: true,
   },
   firefox: {
     name: 'Firefox',
@@ -124,6 +126,7 @@ export const engines = {
     densities: true,
     hidesBehindAnother: true,
     browserKeys,
+    audits: false,
   },
   webkit: {
     name: 'WebKit',
@@ -154,6 +157,7 @@ export const engines = {
     // A page is a window of its own, and a window in front of another leaves it visible.
     hidesBehindAnother: false,
     browserKeys,
+    audits: false,
   },
 };
 
