@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Static checks over the sources: the layout (clang-format), clang-tidy and cppcheck, none of
-# which may find anything. Needs the compile commands of the ci build (scripts/test.sh makes it);
-# those of the Wayland, Windows and web builds (scripts/test.sh desktops, scripts/windows.sh,
-# scripts/web.sh) where they have been made.
+# which may find anything. Needs the compile commands of the ci build (scripts/test.sh makes it,
+# and scripts/test.sh desktops adds the Wayland desktops' helper to it); those of the Windows and
+# web builds (scripts/windows.sh, scripts/web.sh) where they have been made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,7 +37,6 @@ cross_headers() {
     sed -n 's|^ \(.*/c++.*\)|--extra-arg=-isystem\1|p'
 }
 tidy build/ci
-tidy build/wayland
 if [ -f build/windows/compile_commands.json ]; then
   tidy build/windows $(cross_headers x86_64-w64-mingw32-g++-posix)
 fi

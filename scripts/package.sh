@@ -4,11 +4,12 @@
 # one (Raspberry Pi OS, Debian's arm64 port) is cross-built in a fresh Debian 12 root with arm64
 # added. With "test" it also checks the package's fields and paths, that its program is hardened as
 # Debian's own are (hardening-check), and that a second build from the same sources elsewhere is
-# the same byte for byte, and runs the end-to-end suite against the
-# program: the amd64 one unpacked here, the arm64 one installed in fresh Debian 12 and 13 roots
-# and run there by qemu's user-mode emulator. With "installed DEB" it installs that package with
-# apt instead (one made on another release, say) and runs the suite against what it installed:
-# on a bare X server and under openbox, and from Debian 13 on under sway, mutter and KWin too.
+# the same byte for byte, and runs the end-to-end suite against the program: the amd64 one
+# unpacked here (where it is not the ci build's, whose cases scripts/test.sh runs), the arm64 one
+# installed in fresh roots of each release and run there by qemu's user-mode emulator. With
+# "installed DEB" it installs that package with apt instead (one made on another release, say)
+# and runs the suite against what it installed: on a bare X server and under openbox, and from
+# Debian 13 on under sway, mutter and KWin too.
 # Usage: scripts/package.sh [arm64] [test] | installed DEB
 set -euo pipefail
 if [ "${1:-}" = installed ]; then
@@ -80,8 +81,9 @@ deb=dist/cube-frame-viewer_${version}_$architecture.deb
 if [ "$architecture" = arm64 ] && [ -z "${IN_DEBIAN:-}" ]; then
   scripts/in-debian.sh --bring-back dist 12 scripts/package.sh arm64 "$@"
   [ "${1:-}" = test ] || exit 0
-  # One package for both releases, as the amd64 one is.
-  for release in 12 13; do
+  # One package for every release, as the amd64 one is.
+  source scripts/lib/release.sh
+  for release in "${releases[@]}"; do
     scripts/in-debian.sh "$release" scripts/package.sh installed "$deb"
   done
   exit 0
@@ -102,7 +104,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "build/$preset" && cpack -B "$work" >/dev/null)
 mkdir -p dist
-mv "$work/$(basename "$deb")" "$deb"
+# Whole or not at all, for whoever waits for it (a CI leg of another release).
+cp "$work/$(basename "$deb")" "$deb.new"
+mv "$deb.new" "$deb"
 echo "built $deb"
 
 # Any error or warning fails; info tags are listed only.
@@ -127,6 +131,14 @@ build_elsewhere "$work/again" "$preset" -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=O
 same_bytes "$deb" "$work/again-dist/$(basename "$deb")"
 echo "reproducible: $(sha256sum "$deb" | cut -d' ' -f1) from both builds"
 
-# The arm64 program is tested where it is installed, in fresh roots (above).
+# The arm64 program is tested where it is installed, in fresh roots (above). The amd64 one is the
+# ci build's, stripped, whose cases scripts/test.sh runs: where it is that program byte for byte,
+# the same cases would prove nothing more.
 [ "$architecture" = amd64 ] || exit 0
-end_to_end ci "x openbox" -- "$work/root/usr/bin/cube-frame-viewer"
+program=$work/root/usr/bin/cube-frame-viewer
+strip -o "$work/built-stripped" build/ci/src/app/cube-frame-viewer
+if cmp -s "$program" "$work/built-stripped"; then
+  echo "the package's program is the ci build's, stripped: its end-to-end cases are scripts/test.sh's"
+  exit 0
+fi
+end_to_end ci "x openbox" -- "$program"
