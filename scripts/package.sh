@@ -54,14 +54,20 @@ if [ "${1:-}" = installed ]; then
     # registers it with the kernel (binfmt_misc) for the machine the root shares.
     emulator=$(mktemp -d)
     trap 'rm -rf "$emulator"' EXIT
-    (cd "$emulator" && apt-get download -q qemu-user-static >/dev/null 2>&1 &&
-      dpkg-deb -x qemu-user-static_*.deb .)
-    qemu=$emulator/usr/bin/qemu-aarch64-static
-    # Debian 13 builds qemu-user itself statically, and its -static names are links into it.
-    if [ ! -e "$qemu" ]; then
-      (cd "$emulator" && apt-get download -q qemu-user >/dev/null 2>&1 && dpkg-deb -x qemu-user_*.deb .)
-    fi
-    [ -x "$qemu" ] || { echo "$0: no qemu-aarch64-static in Debian's qemu packages" >&2; exit 1; }
+    # Debian 12's static emulator is qemu-user-static's; from 13 on qemu-user itself is built
+    # statically: 13's qemu-user-static names links into it, and testing has no such package.
+    qemu=""
+    for package in qemu-user-static qemu-user; do
+      (cd "$emulator" && apt-get download -q "$package" >/dev/null 2>&1 &&
+        dpkg-deb -x "$package"_*.deb .) || true
+      for name in qemu-aarch64-static qemu-aarch64; do
+        if [ -z "$qemu" ] && [ -x "$emulator/usr/bin/$name" ]; then
+          qemu=$emulator/usr/bin/$name
+        fi
+      done
+      [ -z "$qemu" ] || break
+    done
+    [ -n "$qemu" ] || { echo "$0: no static qemu-aarch64 in Debian's qemu packages" >&2; exit 1; }
     suite=(--emulated -- "$qemu")
     echo "the $architecture program runs under $("$qemu" --version | head -n 1)"
   fi
