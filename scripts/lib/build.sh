@@ -44,13 +44,14 @@ same_bytes() {
 # (tests/e2e/desktop.h names them), with an Xvfb server of its own for the X ones.
 # Usage: end_to_end PRESET "DESKTOP..." [SUITE FLAGS] -- COMMAND [ARGS...]
 end_to_end() {
-  local preset=$1 desktop
+  local preset=$1 desktop dir
   read -ra desktops <<<"$2"
   shift 2
-  cmake --preset "$preset" >/dev/null
+  # Where the preset builds, as CMake says (the wayland preset adds to the ci build).
+  dir=$(cmake --preset "$preset" | sed -n 's/^-- Build files have been written to: //p')
   cmake --build --preset "$preset" --target e2e_tests -j "$(nproc)"
   for desktop in "${desktops[@]}"; do
     echo "the end-to-end cases on the $desktop desktop"
-    scripts/with-xvfb.sh "build/$preset/tests/e2e_tests" --desktop "$desktop" "$@" || return
+    scripts/with-xvfb.sh "$dir/tests/e2e_tests" --desktop "$desktop" "$@" || return
   done
 }

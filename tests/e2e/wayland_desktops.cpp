@@ -450,8 +450,7 @@ public:
         return waitUntil(
             [&] {
                 window_ = x_->waitForWindow(viewerTitle, 0s);
-                return window_ != 0 && x_->framed(window_) &&
-                       x_->waitUntilShown(window_, true, 0s);
+                return window_ != 0 && x_->framed(window_) && x_->waitUntilShown(window_, true, 0s);
             },
             timeout);
     }

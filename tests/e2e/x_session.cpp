@@ -240,10 +240,10 @@ bool XSession::waitForWindowManagerToFrame(Clock::duration timeout)
     const Window probe = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
     XMapWindow(dpy_, probe);
     sync();
-    const bool framed = waitUntil([&] { return frame(probe) != probe; }, timeout);
+    const bool managed = waitUntil([&] { return frame(probe) != probe; }, timeout);
     XDestroyWindow(dpy_, probe);
     sync();
-    return framed;
+    return managed;
 }
 
 GlVisual XSession::glVisual(Window w)
