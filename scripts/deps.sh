@@ -18,7 +18,7 @@ declare -A wanted=(
   [arm64]="crossbuild-essential-arm64 freeglut3-dev:arm64 libglu1-mesa-dev:arm64"
   [package]="dpkg-dev lintian devscripts"
   [web]="emscripten python3-markdown chromium firefox-esr webkit2gtk-driver"
-  [debian]="mmdebstrap"
+  [debian]="mmdebstrap mount"
   [docs]="graphviz"
   [wayland]="sway xwayland grim jq pkgconf libwayland-dev libwayland-bin libxkbcommon-dev librust-wayland-protocols-wlr-dev librust-wayland-protocols-misc-dev mutter kwin-wayland kwin-style-breeze plasma-wayland-protocols dbus-daemon python3-dbus"
 )
@@ -33,7 +33,7 @@ declare -A needed=(
   [arm64]="a cross compiler for arm64 and the arm64 freeglut, GLU and OpenGL (arm64 added to dpkg)"
   [package]="dpkg-dev, lintian and devscripts' hardening-check"
   [web]="emscripten, Python-Markdown, Chromium, Firefox, WebKitGTK's WebDriver and npm"
-  [debian]="mmdebstrap (Debian's own tool: only on Debian)"
+  [debian]="mmdebstrap (Debian's own tool: only on Debian) and mount"
   [docs]="graphviz"
   [docs]="Graphviz"
   [wayland]="sway with XWayland, grim, jq, pkg-config, the Wayland client library and scanner, xkbcommon, the virtual pointer and keyboard protocols' XML files; mutter; KWin with the Breeze decoration and the fake input protocol's XML file; dbus-run-session and Python's D-Bus module"
