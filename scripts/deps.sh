@@ -20,7 +20,7 @@ declare -A wanted=(
   [web]="emscripten python3-markdown chromium firefox-esr webkit2gtk-driver"
   [debian]="mmdebstrap mount"
   [docs]="graphviz"
-  [wayland]="sway xwayland grim jq pkgconf libwayland-dev libwayland-bin libxkbcommon-dev librust-wayland-protocols-wlr-dev librust-wayland-protocols-misc-dev mutter kwin-wayland kwin-style-breeze plasma-wayland-protocols dbus-daemon python3-dbus"
+  [wayland]="sway xwayland grim jq pkgconf libwayland-dev libwayland-bin libxkbcommon-dev mutter kwin-wayland kwin-style-breeze plasma-wayland-protocols dbus-daemon python3-dbus"
 )
 # The same needs in words, for a system whose packages have other names.
 declare -A needed=(
@@ -34,7 +34,6 @@ declare -A needed=(
   [package]="dpkg-dev, lintian and devscripts' hardening-check"
   [web]="emscripten, Python-Markdown, Chromium, Firefox, WebKitGTK's WebDriver and npm"
   [debian]="mmdebstrap (Debian's own tool: only on Debian) and mount"
-  [docs]="graphviz"
   [docs]="Graphviz"
   [wayland]="sway with XWayland, grim, jq, pkg-config, the Wayland client library and scanner, xkbcommon, the virtual pointer and keyboard protocols' XML files; mutter; KWin with the Breeze decoration and the fake input protocol's XML file; dbus-run-session and Python's D-Bus module"
 )
@@ -51,6 +50,25 @@ for need in "$@"; do
   [ -n "${wanted[$need]:-}" ] || { echo "deps.sh: unknown group $need" >&2; exit 2; }
   [ "$need" = run ] || groups+=("$need")
 done
+
+# The descriptions of the virtual pointer and keyboard protocols that the Wayland cases' devices
+# are made from, which Debian has in its Rust crates of them: unpacked from those two packages into
+# build/protocols, where the tests look for them, rather than installed, which would bring some
+# 400 packages of Rust sources along. apt checks what it downloads against the archive's index.
+protocols() {
+  [[ " ${groups[*]} " == *" wayland "* ]] || return 0
+  local dir package fetched
+  dir=$(cd "$(dirname "$0")/.." && pwd)/build/protocols
+  for package in librust-wayland-protocols-wlr-dev librust-wayland-protocols-misc-dev; do
+    [ ! -f "$dir/$package.unpacked" ] || continue
+    fetched=$(mktemp -d)
+    (cd "$fetched" && apt-get -q -o APT::Sandbox::User=root download "$package" >/dev/null &&
+      dpkg-deb -x "$package"_*.deb "$dir") || { rm -rf "$fetched"; return 1; }
+    rm -rf "$fetched"
+    touch "$dir/$package.unpacked"
+    echo "unpacked the protocol descriptions of $package into $dir"
+  done
+}
 
 # The web suite's driver, from the npm registry as its lock file pins it, without the browser its
 # installer would otherwise download: the tests use Debian's Chromium, Firefox and WebKitGTK.
@@ -89,6 +107,7 @@ for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
+  protocols
   web_driver
   exit 0
 fi
@@ -128,4 +147,5 @@ elif command -v sudo >/dev/null 2>&1; then
 else
   cannot_install
 fi
+protocols
 web_driver
