@@ -125,11 +125,13 @@ cmake -DPACKAGE="$deb" -DARCHITECTURE="$architecture" -DROOT="$work/root" \
   -P tests/package_check.cmake
 
 # Hardened as Debian builds its packages: hardening-check fails on any feature it does not find,
-# but for control-flow protection where this release's dpkg-buildflags has none (Debian 12).
-features=$(DEB_HOST_ARCH=$architecture DEB_BUILD_MAINT_OPTIONS=hardening=+all \
-  dpkg-buildflags --query-features hardening)
+# but for control-flow and branch protection where the release's own programs lack them too. Debian
+# 12's build flags ask for neither, and from 13 on, though they do, the C library's start files
+# carry no such marking, so no program linked there is marked as having it.
+release_own=$(hardening-check /usr/bin/ls || true)
 unasked=()
-[[ $features =~ Feature:\ branch[[:space:]]+Enabled:\ yes ]] || unasked+=(--nocfprotection)
+[[ $release_own == *"Control flow integrity: yes"* ]] || unasked+=(--nocfprotection)
+[[ $release_own != *"Branch Protection: no"* ]] || unasked+=(--nobranchprotection)
 hardening-check "${unasked[@]}" "$work/root/usr/bin/cube-frame-viewer"
 
 build_elsewhere "$work/again" "$preset" -DBUILD_TESTING=OFF -DBUILD_BENCHMARKS=OFF
