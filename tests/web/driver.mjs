@@ -58,7 +58,10 @@ function instrument() {
       window.framesAtEnd = window.framesAsked;
     }
   }).observe(document, { subtree: true, attributes: true, attributeFilter: ['class'] });
-  window.addEventListener('pointerdown', (event) => { window.lastPointer = event.pointerId; }, true);
+  window.addEventListener('pointerdown', (event) => {
+    window.lastPointer = event.pointerId;
+    window.lastPress = { x: event.clientX, y: event.clientY };
+  }, true);
   // Which keys the page let the browser have, as a listener after the page's own sees them.
   window.keysCancelled = {};
   window.addEventListener('keydown', (event) => { window.keysCancelled[event.key] = event.defaultPrevented; });

@@ -205,17 +205,20 @@ for (const engine of selected()) {
       await viewer.press(100, 100);
       await viewer.settle();
       const before = await viewer.framesAsked();
+      // From where the press landed, which a driver that rounds may put a fraction of a pixel off
+      // the canvas pixel asked for, where the page lies at a fraction of a pixel.
       await viewer.page.evaluate(() => {
         const canvas = document.getElementById('viewer');
-        const box = canvas.getBoundingClientRect();
         for (let i = 1; i <= 30; i += 1) {
           canvas.dispatchEvent(new PointerEvent('pointermove', {
             bubbles: true, pointerId: window.lastPointer, isPrimary: true, pointerType: 'mouse',
-            clientX: box.left + 100 + i, clientY: box.top + 100, buttons: 1, button: -1,
+            clientX: window.lastPress.x + i, clientY: window.lastPress.y, buttons: 1, button: -1,
           }));
         }
       });
-      await viewer.release(130, 100);
+      // Released where the pointer is, at the press: a real move after the burst would be a move
+      // of its own.
+      await viewer.page.mouse.up();
       await viewer.settle();
       assert.equal(await viewer.framesAsked() - before, 1);
       await expectPicture(viewer, reference('right30'), 'after the burst');
