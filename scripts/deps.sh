@@ -59,6 +59,7 @@ protocols() {
   [[ " ${groups[*]} " == *" wayland "* ]] || return 0
   local dir package fetched
   dir=$(cd "$(dirname "$0")/.." && pwd)/build/protocols
+  mkdir -p "$dir"
   for package in librust-wayland-protocols-wlr-dev librust-wayland-protocols-misc-dev; do
     [ ! -f "$dir/$package.unpacked" ] || continue
     fetched=$(mktemp -d)
