@@ -2,9 +2,11 @@
 # runs on, with every hardening feature that release has (stack protector, stack-clash and
 # control-flow protection where it has them, fortify, RELRO, immediate binding; PIE is the
 # compilers' own default). A cross build asks for the architecture it builds for. Where there is
-# no dpkg (not Debian), the build goes on with the compiler's own defaults, and says so.
+# no dpkg (not Debian), the build goes on with the compiler's own defaults, and says so:
+# dpkg-buildflags asks the dpkg on the PATH for the architecture, so it is no use without it.
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
-if(NOT DPKG_BUILDFLAGS OR NOT EXISTS /var/lib/dpkg/status)
+find_program(DPKG dpkg NO_DEFAULT_PATH PATHS ENV PATH)
+if(NOT DPKG_BUILDFLAGS OR NOT DPKG OR NOT EXISTS /var/lib/dpkg/status)
   message(STATUS "Debian's build flags: no dpkg here, so the compiler's own defaults")
   return()
 endif()
