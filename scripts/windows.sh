@@ -21,10 +21,13 @@ if [ ! -f "$out/freeglut/lib/libglut.a" ]; then
   fetch=$out/freeglut-source
   rm -rf "$fetch" "$out/freeglut-build"
   scripts/debian-source.sh "freeglut=$freeglut_debian" "$fetch"
+  # freeglut 3.4.0 asks for the CMake of 2.8, whose ways CMake 4 no longer keeps; those of 3.5
+  # build it the same (CMake before 4 ignores the setting).
   cmake -S "$fetch/freeglut-$freeglut" -B "$out/freeglut-build" \
     --toolchain "$root/cmake/x86_64-w64-mingw32.cmake" -DCMAKE_BUILD_TYPE=Release \
     -DFREEGLUT_BUILD_SHARED_LIBS=OFF -DFREEGLUT_BUILD_STATIC_LIBS=ON -DFREEGLUT_BUILD_DEMOS=OFF \
-    -DFREEGLUT_REPLACE_GLUT=ON -DCMAKE_INSTALL_PREFIX="$root/$out/freeglut" >/dev/null
+    -DFREEGLUT_REPLACE_GLUT=ON -DCMAKE_POLICY_VERSION_MINIMUM=3.5 \
+    -DCMAKE_INSTALL_PREFIX="$root/$out/freeglut" >/dev/null
   cmake --build "$out/freeglut-build" -j "$(nproc)" >/dev/null
   cmake --install "$out/freeglut-build" >/dev/null
   cp "$fetch/freeglut-$freeglut/COPYING" "$out/freeglut/COPYING"
