@@ -20,13 +20,20 @@ const screens = {
   mobile: { mobile: true, width: 390, height: 844, deviceScaleFactor: 3, disabled: false },
 };
 
+// What an audit found, item by item: a console's message, an element, an address.
+function found(audit) {
+  return (audit.details?.items ?? []).map((item) =>
+    item.description ?? item.node?.snippet ?? item.url ?? JSON.stringify(item));
+}
+
 // The audits that count towards a category and did not pass, with what they say.
 function failing(report, category) {
   return report.categories[category].auditRefs
     .filter((ref) => ref.weight > 0)
     .map((ref) => report.audits[ref.id])
     .filter((audit) => audit.score !== null && audit.score < 1)
-    .map((audit) => `${audit.id} (${audit.title}): ${audit.displayValue ?? audit.explanation ?? ''}`);
+    .map((audit) => `${audit.id} (${audit.title}): ${
+      [audit.displayValue ?? audit.explanation ?? '', ...found(audit)].filter(Boolean).join(', ')}`);
 }
 
 for (const engine of selected().filter((e) => e.audits)) {

@@ -33,6 +33,15 @@
     lastWarning = line;
     console.warn(line);
   };
+  // Emscripten 6 sets up its GL emulation, which says so on standard error, before it takes up
+  // printErr: until then its standard error is whatever console.error is when the runtime starts.
+  var consoleError = console.error;
+  console.error = function() {
+    Module['printErr'](Array.prototype.join.call(arguments, ' '));
+  };
+  Module['preInit'] = function() {
+    console.error = consoleError;
+  };
   Module['onRuntimeInitialized'] = function() {
     status.textContent = '';
   };
