@@ -2,6 +2,7 @@
 // current display, after each of a few inputs, each from a fresh start, written as PNGs named for
 // the input. Usage: reference-frames VIEWER DIR
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -34,10 +35,18 @@ const std::vector<Frame> frames = {
      }},
 };
 
+// The frames are made while other work may load the machine (CI's other legs): a picture that
+// comes is taken at once, so waiting long costs only a run that fails.
+constexpr auto patience = 30s;
+
+bool flatOrBackground(const Rgb& p)
+{
+    return near(p, background) || near(p, flat);
+}
+
 bool allFlat(const Screenshot& s)
 {
-    return std::all_of(s.pixels.begin(), s.pixels.end(),
-                       [](const Rgb& p) { return near(p, background) || near(p, flat); });
+    return std::all_of(s.pixels.begin(), s.pixels.end(), flatOrBackground);
 }
 
 bool shaded(const Screenshot& s)
@@ -45,17 +54,32 @@ bool shaded(const Screenshot& s)
     return !allFlat(s);
 }
 
+// Pixels of a picture that the flat model and the background do not account for.
+std::ptrdiff_t notFlat(const Screenshot& s)
+{
+    return std::count_if(s.pixels.begin(), s.pixels.end(),
+                         [](const Rgb& p) { return !flatOrBackground(p); });
+}
+
 // Enter twice, seeing the model drawn flat between: every input sent before has then been
 // handled, and the frame after is final. Returns the flat frame in `flatShot`.
-bool settle(Desktop& d, Screenshot& flatShot, Screenshot& litShot)
+bool settle(Desktop& d, const char* name, Screenshot& flatShot, Screenshot& litShot)
 {
     const Grab grab = [&d] { return d.grab(); };
     d.tap(enterKey);
-    if (!waitForPicture(grab, allFlat, flatShot)) {
+    if (!waitForPicture(grab, allFlat, flatShot, patience)) {
+        std::fprintf(stderr,
+                     "%s: Enter did not switch the lighting off (the window showed %dx%d, %td "
+                     "pixels in it neither flat nor background)\n",
+                     name, flatShot.width, flatShot.height, notFlat(flatShot));
         return false;
     }
     d.tap(enterKey);
-    return waitForPicture(grab, shaded, litShot);
+    if (!waitForPicture(grab, shaded, litShot, patience)) {
+        std::fprintf(stderr, "%s: Enter did not switch the lighting on again\n", name);
+        return false;
+    }
+    return true;
 }
 
 bool write(const Screenshot& shot, const std::string& path)
@@ -93,14 +117,13 @@ int main(int argc, char** argv)
             return 1;
         }
         Screenshot shot;
-        if (!waitForPicture([&] { return desktop->grab(); }, shaded, shot)) {
+        if (!waitForPicture([&] { return desktop->grab(); }, shaded, shot, patience)) {
             std::fprintf(stderr, "the viewer drew no frame\n");
             return 1;
         }
         frame.input(*desktop);
         Screenshot flatShot;
-        if (!settle(*desktop, flatShot, shot)) {
-            std::fprintf(stderr, "%s: Enter did not switch the lighting off and on\n", frame.name);
+        if (!settle(*desktop, frame.name, flatShot, shot)) {
             return 1;
         }
         if (!write(shot, dir + "/" + frame.name + ".png") ||
