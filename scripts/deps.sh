@@ -51,6 +51,14 @@ for need in "$@"; do
   [ "$need" = run ] || groups+=("$need")
 done
 
+# Debian 12 carries no description of the virtual pointer and keyboard protocols that the Wayland
+# cases' devices are made from: said before anything is installed, with where the cases run.
+if [[ " ${groups[*]} " == *" wayland "* && $release =~ ^[0-9]+$ ]] && ! release_from "$release" 13; then
+  echo "deps.sh: the Wayland cases need Debian 13 or later, and this is Debian $release: run" \
+    "scripts/test.sh desktops, which runs them in a fresh Debian 13 root" >&2
+  exit 3
+fi
+
 # The descriptions of the virtual pointer and keyboard protocols that the Wayland cases' devices
 # are made from, which Debian has in its Rust crates of them: unpacked from those two packages into
 # build/protocols, where the tests look for them, rather than installed, which would bring some

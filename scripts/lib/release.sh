@@ -5,11 +5,14 @@ releases=(12 13 testing)
 declare -A codenames=([12]=bookworm [13]=trixie [testing]=forky)
 
 # This machine's release: 12 or 13 as os-release numbers it, "testing" where it names its codename
-# only (testing and unstable carry no VERSION_ID), or whatever else the system's VERSION_ID is.
+# only (testing and unstable carry no VERSION_ID), whatever else the system's VERSION_ID is, or
+# "unknown". Read from /etc/os-release, or from the file OS_RELEASE names (a case names another
+# release's).
 this_release() {
-  local version codename name
-  version=$(. /etc/os-release && echo "${VERSION_ID:-}")
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  local file=${OS_RELEASE:-/etc/os-release} version codename name
+  [ -r "$file" ] || { echo unknown; return; }
+  version=$(. "$file" && echo "${VERSION_ID:-}")
+  codename=$(. "$file" && echo "${VERSION_CODENAME:-}")
   if [ -n "$version" ]; then
     echo "${version%%.*}"
     return

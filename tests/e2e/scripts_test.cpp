@@ -110,9 +110,11 @@ struct Outcome {
     std::string err;
 };
 
-Outcome run(std::vector<std::string> command, const CommandPath& path)
+Outcome run(std::vector<std::string> command, const CommandPath& path,
+            std::vector<std::pair<std::string, std::string>> environment = {})
 {
-    Process script(Launch{std::move(command), std::nullopt, {{"PATH", path.value()}}, {}, {}});
+    environment.emplace_back("PATH", path.value());
+    Process script(Launch{std::move(command), std::nullopt, std::move(environment), {}, {}});
     const auto status = script.waitForExit(60s);
     Outcome outcome;
     if (status && WIFEXITED(*status)) {
@@ -226,6 +228,105 @@ TEST(Deps, APackageTheArchiveDoesNotCarryIsNamedAndNothingIsInstalled)
     EXPECT_EQ(result.status, 3) << result.err;
     EXPECT_NE(result.err.find("carries no wine wine64\n"), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find("asked:"), std::string::npos) << result.out;
+}
+
+// Each release's own os-release, as its base-files has it, for the scripts to read in place of
+// this machine's.
+constexpr const char* debian12 =
+    "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n"
+    "VERSION=\"12 (bookworm)\"\nVERSION_CODENAME=bookworm\nID=debian\n"
+    "HOME_URL=\"https://www.debian.org/\"\n";
+constexpr const char* debian13 =
+    "PRETTY_NAME=\"Debian GNU/Linux 13 (trixie)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"13\"\n"
+    "VERSION=\"13 (trixie)\"\nVERSION_CODENAME=trixie\nDEBIAN_VERSION_FULL=13.8\nID=debian\n"
+    "HOME_URL=\"https://www.debian.org/\"\n";
+// Testing, and a release before it is out, gives its codename and no number.
+constexpr const char* debianTesting =
+    "PRETTY_NAME=\"Debian GNU/Linux forky/sid\"\nNAME=\"Debian GNU/Linux\"\n"
+    "VERSION_CODENAME=forky\nID=debian\nHOME_URL=\"https://www.debian.org/\"\n";
+
+// An os-release file of the case's own, for OS_RELEASE to name.
+class OsRelease {
+public:
+    explicit OsRelease(const char* content)
+    {
+        if (content != nullptr) {
+            std::ofstream(file()) << content;
+        }
+    }
+    std::string file() const { return (folder_.path() / "os-release").string(); }
+
+private:
+    Folder folder_;
+};
+
+struct Release {
+    const char* name = nullptr;
+    const char* osRelease = nullptr;  // the file's content; nullptr where there is no file
+    const char* release = nullptr;    // the release the scripts take it for
+};
+
+void PrintTo(const Release& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class ThisRelease : public ::testing::TestWithParam<Release> {};
+
+// 12 and 13 by their numbers; testing by its codename, as it carries no number, and so each
+// release before it was out; another system by its own number, or as unknown.
+TEST_P(ThisRelease, IsTheOneItsOsReleaseNames)
+{
+    const OsRelease file(GetParam().osRelease);
+    const CommandPath path({});
+    const std::string script =
+        "source " + (sourceDir / "scripts/lib/release.sh").string() + " && this_release";
+    const Outcome result = run({"bash", "-c", script}, path, {{"OS_RELEASE", file.file()}});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, std::string(GetParam().release) + "\n") << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, ThisRelease,
+    ::testing::Values(
+        Release{"Debian12", debian12, "12"}, Release{"Debian13", debian13, "13"},
+        Release{"DebianTesting", debianTesting, "testing"},
+        Release{
+            "Debian12BeforeItWasOut",
+            "PRETTY_NAME=\"Debian GNU/Linux bookworm/sid\"\nVERSION_CODENAME=bookworm\nID=debian\n",
+            "12"},
+        Release{"Debian13BeforeItWasOut",
+                "PRETTY_NAME=\"Debian GNU/Linux trixie/sid\"\nVERSION_CODENAME=trixie\nID=debian\n",
+                "13"},
+        Release{"AnotherSystemByItsNumber", "NAME=\"Fedora Linux\"\nVERSION_ID=41\nID=fedora\n",
+                "41"},
+        Release{"ASystemWithNeitherNumberNorKnownCodename",
+                "NAME=\"Arch Linux\"\nID=arch\nBUILD_ID=rolling\n", "unknown"},
+        Release{"NoOsReleaseAtAll", nullptr, "unknown"}),
+    [](const ::testing::TestParamInfo<Release>& tested) { return std::string(tested.param.name); });
+
+// Debian 12 has no description of the protocols that the Wayland cases' devices are made from:
+// deps.sh says where the cases run instead, before it asks apt for anything.
+TEST(Deps, OnDebian12TheWaylandCasesAreSentToADebian13RootBeforeAnythingIsInstalled)
+{
+    std::map<std::string, std::string> standIns;
+    standIns["dpkg-query"] = "echo 'unknown ok not-installed'\n";
+    standIns["sudo"] = "exec \"$@\"\n";
+    standIns["apt-get"] = "echo \"asked: apt-get $*\"\n";
+    standIns["apt-cache"] = "echo \"asked: apt-cache $*\"\n";
+    const CommandPath path({}, standIns);
+    const OsRelease twelve(debian12);
+    const Outcome result =
+        run(asUser({deps(), "test", "wayland"}), path, {{"OS_RELEASE", twelve.file()}});
+    EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_NE(result.err.find("Debian 13"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("scripts/test.sh desktops"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("asked:"), std::string::npos) << result.out;
+    // On 13 the same request goes on to apt.
+    const OsRelease thirteen(debian13);
+    const Outcome on13 =
+        run(asUser({deps(), "test", "wayland"}), path, {{"OS_RELEASE", thirteen.file()}});
+    EXPECT_NE(on13.out.find("asked: apt-get"), std::string::npos) << on13.out << on13.err;
 }
 
 TEST(Deps, InstalledPackagesNeedNothing)
