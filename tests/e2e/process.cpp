@@ -178,6 +178,22 @@ long Process::cpuTicks() const
     return utime + stime;
 }
 
+std::string Process::describe() const
+{
+    const std::string dir = "/proc/" + std::to_string(pid_);
+    std::ifstream stat(dir + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) {
+        return "no such process";
+    }
+    std::string wchan;
+    std::getline(std::ifstream(dir + "/wchan"), wchan);
+    // The state is the first field after the command name, which is in parentheses.
+    const char state = line.size() > line.rfind(')') + 2 ? line[line.rfind(')') + 2] : '?';
+    return std::string("state ") + state + (wchan.empty() || wchan == "0" ? "" : " in " + wchan) +
+           ", " + std::to_string(cpuTicks()) + " ticks of CPU";
+}
+
 Launch systemProgram(std::vector<std::string> command, std::optional<std::string> display)
 {
     return Launch{std::move(command), std::move(display), {}, {"LD_PRELOAD"}, {}};

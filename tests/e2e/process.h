@@ -53,6 +53,10 @@ public:
     bool send(const std::string& text);
     // CPU time spent so far, in clock ticks, from /proc.
     long cpuTicks() const;
+    // What the process is doing now, as /proc says: its state (running, sleeping, waiting for
+    // the disk), what it waits for in the kernel, and the CPU time it has had; for a case that
+    // says why a program it started seems stuck.
+    std::string describe() const;
 
 private:
     void drain();

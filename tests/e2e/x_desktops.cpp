@@ -105,12 +105,16 @@ public:
         manager_ = std::make_unique<Process>(systemProgram(
             {"openbox", "--sm-disable", "--config-file", "/etc/xdg/openbox/rc.xml"}, xDisplay_));
         XSession probe(xDisplay_);
-        if (!probe.waitForWindowManagerToFrame(60s) || probe.windowManagerName() != "Openbox") {
+        std::string seen;
+        if (!probe.waitForWindowManagerToFrame(60s, seen) ||
+            probe.windowManagerName() != "Openbox") {
             const auto status = manager_->waitForExit(0s);
             problem_ = "openbox did not start managing windows (" +
                        (status ? "it ended, wait status " + std::to_string(*status)
-                               : std::string("it is still running")) +
-                       "): " + manager_->standardError();
+                               : "it is still running, " + manager_->describe()) +
+                       "); " + (seen.empty() ? probe.describeScreen() : seen) +
+                       " openbox's standard output: \"" + manager_->standardOutput() +
+                       "\", its standard error: \"" + manager_->standardError() + "\"";
         }
     }
     ~Openbox() override

@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -235,15 +236,54 @@ std::string XSession::windowManagerName()
     return {name.begin(), name.end()};
 }
 
-bool XSession::waitForWindowManagerToFrame(Clock::duration timeout)
+bool XSession::waitForWindowManagerToFrame(Clock::duration timeout, std::string& seen)
 {
     const Window probe = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
+    XStoreName(dpy_, probe, "window manager probe");
     XMapWindow(dpy_, probe);
     sync();
     const bool managed = waitUntil([&] { return frame(probe) != probe; }, timeout);
+    if (!managed) {
+        seen = describeScreen();
+    }
     XDestroyWindow(dpy_, probe);
     sync();
     return managed;
+}
+
+std::string XSession::describeScreen()
+{
+    const auto id = [](Window w) {
+        std::ostringstream text;
+        text << "0x" << std::hex << w;
+        return text.str();
+    };
+    const Window owner = XGetSelectionOwner(dpy_, XInternAtom(dpy_, "WM_S0", False));
+    const std::string manager = windowManagerName();
+    std::ostringstream said;
+    said << "the window manager's selection "
+         << (owner == None ? "held by none" : "held by " + id(owner)) << ", "
+         << (manager.empty() ? "no manager names itself" : "the manager is " + manager)
+         << "; top-level windows:";
+    for (const Window w : nodeOf(dpy_, DefaultRootWindow(dpy_)).children) {
+        XWindowAttributes a{};
+        if (XGetWindowAttributes(dpy_, w, &a) == 0) {
+            continue;
+        }
+        said << " " << id(w) << " " << a.width << "x" << a.height
+             << (a.map_state == IsViewable ? " mapped" : " unmapped")
+             << (a.override_redirect != 0 ? " override-redirect" : "");
+        if (const std::string name = title(w); !name.empty()) {
+            said << " \"" << name << "\"";
+        }
+        const std::vector<Window> children = nodeOf(dpy_, w).children;
+        for (size_t i = 0; i < children.size(); ++i) {
+            said << (i == 0 ? " holding " : ", ") << id(children[i]) << " \"" << title(children[i])
+                 << "\"";
+        }
+        said << ";";
+    }
+    return said.str();
 }
 
 GlVisual XSession::glVisual(Window w)

@@ -70,8 +70,13 @@ public:
     std::string windowManagerName();
     // Maps a small window of the session's own and waits until a manager has framed it: a
     // manager can name itself well before it manages windows (on its first start it may be
-    // building the font cache).
-    bool waitForWindowManagerToFrame(Clock::duration timeout);
+    // building the font cache). Where none has by the deadline, `seen` says what the screen
+    // showed then.
+    bool waitForWindowManagerToFrame(Clock::duration timeout, std::string& seen);
+    // The screen as a case that failed on it describes it: who holds the window manager's
+    // selection, the manager that names itself, and each top-level window (its size, whether it
+    // is mapped, its title) with the windows it holds.
+    std::string describeScreen();
     // The visual of the window the program draws into: the innermost window that fills `w`.
     GlVisual glVisual(Window w);
     Screenshot grab(Window w);
