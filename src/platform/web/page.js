@@ -21,8 +21,8 @@
     document.getElementById('title').textContent = title;
   };
   // Standard output, in the pane as on the console beside a Windows program, and in the browser's
-  // console; standard error (the runtime's own warnings among it) in the browser's console only.
-  // Until the program prints, the page says that it has not.
+  // console; standard error in the browser's console only. Until the program prints, the page
+  // says that it has not.
   Module['print'] = function(line) {
     nothing.hidden = true;
     pane.hidden = false;
@@ -32,15 +32,6 @@
   Module['printErr'] = function(line) {
     lastWarning = line;
     console.warn(line);
-  };
-  // Emscripten 6 sets up its GL emulation, which says so on standard error, before it takes up
-  // printErr: until then its standard error is whatever console.error is when the runtime starts.
-  var consoleError = console.error;
-  console.error = function() {
-    Module['printErr'](Array.prototype.join.call(arguments, ' '));
-  };
-  Module['preInit'] = function() {
-    console.error = consoleError;
   };
   Module['onRuntimeInitialized'] = function() {
     status.textContent = '';

@@ -24,14 +24,13 @@ constexpr Face faces[] = {
 };
 }  // namespace
 
-// The emulation packs a normal only with the vertex it precedes, so each corner is given it.
 void glutSolidCube(GLdouble size)
 {
     const auto edge = static_cast<GLfloat>(size);
     glBegin(GL_QUADS);
     for (const Face& face : faces) {
+        glNormal3fv(face.normal);
         for (const auto& corner : face.corners) {
-            glNormal3fv(face.normal);
             glVertex3f(corner[0] * edge, corner[1] * edge, corner[2] * edge);
         }
     }

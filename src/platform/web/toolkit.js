@@ -1,12 +1,11 @@
 // The toolkit in a page: the part of GLUT that the program uses, whole, over the page's own events
 // and a WebGL context on its canvas, so that the window, its input and its end behave as the
 // native toolkit's do, whatever emscripten's own GLUT does in a given release. It is built on what
-// emscripten gives a library: Module, callUserCallback, the runtime's keepalive, the C library's
-// exit, and the context its windowing libraries make (Browser.createContext), which also starts
-// the emulation of the fixed-function pipeline.
+// emscripten gives a library: Module, callUserCallback, the runtime's keepalive and the C
+// library's exit. The context is the page's OpenGL layer's to draw in (gl.js).
 mergeInto(LibraryManager.library, {
-  $webToolkit__deps: ['$Browser', '$callUserCallback', '$runtimeKeepalivePush',
-    '$runtimeKeepalivePop', '$libraryExit', 'glutPostRedisplay'],
+  $webToolkit__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop',
+    '$libraryExit', 'glutPostRedisplay'],
   $webToolkit__postset: 'webToolkit.offerKeys();',
   $webToolkit: {
     canvas: null,
@@ -258,34 +257,25 @@ mergeInto(LibraryManager.library, {
 
   // The window's title goes where the page shows it (Module.showTitle), as a window manager shows
   // it, or else is the page's. Without WebGL there is no window, and the program ends as the
-  // native toolkit ends it when it cannot open one. WebKit with WebGL turned off has no
-  // WebGLRenderingContext at all.
+  // native toolkit ends it when it cannot open one.
   // UTF8ToString is a library function in some releases, a part of the runtime in others.
-  glutCreateWindow__deps: ['$webToolkit', 'exit'].concat(
+  glutCreateWindow__deps: ['$webToolkit', '$fixedFunction', 'exit'].concat(
     '$UTF8ToString' in LibraryManager.library ? ['$UTF8ToString'] : []),
   glutCreateWindow: function(title) {
     var text = UTF8ToString(title);
     if (Module['showTitle']) Module['showTitle'](text); else document.title = text;
     var mode = webToolkit.displayMode;
-    var context = typeof WebGLRenderingContext == 'undefined' ? null :
-      Browser.createContext(webToolkit.canvas, true, true, {
-        alpha: (mode & 0x0008 /* GLUT_ALPHA */) != 0,
-        depth: (mode & 0x0010 /* GLUT_DEPTH */) != 0,
-        stencil: (mode & 0x0020 /* GLUT_STENCIL */) != 0,
-        antialias: (mode & 0x0080 /* GLUT_MULTISAMPLE */) != 0,
-      });
+    var context = webToolkit.canvas.getContext('webgl', {
+      alpha: (mode & 0x0008 /* GLUT_ALPHA */) != 0,
+      depth: (mode & 0x0010 /* GLUT_DEPTH */) != 0,
+      stencil: (mode & 0x0020 /* GLUT_STENCIL */) != 0,
+      antialias: (mode & 0x0080 /* GLUT_MULTISAMPLE */) != 0,
+    });
     if (!context) {
       err('WebGL is not available in this browser, so the viewer has no window to draw in.');
       _exit(1);
     }
-    // The emulation gives the colour attribute of each fixed-function shader a default value.
-    // Where the shader compiler has dropped that attribute, as Mesa's does from the lit shader,
-    // its location is -1, which WebGL refuses with INVALID_VALUE, and the program's next frame
-    // would report that error as its own. A default for an attribute the shader lacks is nothing.
-    var setAttribute = context.vertexAttrib4fv;
-    context.vertexAttrib4fv = function(index, value) {
-      if (index >= 0) setAttribute.call(context, index, value);
-    };
+    fixedFunction.open(context);
     webToolkit.open();
     return 1;
   },
@@ -321,20 +311,23 @@ mergeInto(LibraryManager.library, {
   },
 
   // One frame for however many redisplays are asked for before the browser's next frame.
-  glutPostRedisplay__deps: ['$webToolkit'],
+  glutPostRedisplay__deps: ['$webToolkit', '$fixedFunction'],
   glutPostRedisplay: function() {
     if (!webToolkit.display || webToolkit.redraw) return;
     webToolkit.redraw = requestAnimationFrame(function() {
       webToolkit.redraw = 0;
+      fixedFunction.startFrame();
       webToolkit.call(function() {
         {{{ makeDynCall('v', 'webToolkit.display') }}}();
       });
     });
   },
 
-  // The page shows what was drawn when the frame's task ends.
-  glutSwapBuffers__deps: [],
-  glutSwapBuffers: function() {},
+  // What the frame drew is drawn out; the page shows it when the frame's task ends.
+  glutSwapBuffers__deps: ['$fixedFunction'],
+  glutSwapBuffers: function() {
+    fixedFunction.draw();
+  },
 
   // The window is reshaped to its size and drawn; then the page's events drive the program, and
   // main returns to the page without ending it.
