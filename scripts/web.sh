@@ -81,6 +81,7 @@ screenshots=build/web/screenshots
 rm -rf "$screenshots"
 mkdir -p "$screenshots"
 WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference WEB_SCREENSHOTS=$root/$screenshots \
-  node --test tests/web/server.test.mjs tests/web/site.test.mjs tests/web/page.test.mjs \
-  tests/web/lighthouse.test.mjs tests/web/limit.test.mjs
+  WEB_GL_CALLS=$root/build/web/program \
+  node --test tests/web/server.test.mjs tests/web/site.test.mjs tests/web/gl-calls.test.mjs \
+  tests/web/page.test.mjs tests/web/lighthouse.test.mjs tests/web/limit.test.mjs
 echo "screenshots of the page in each engine, to look at: $screenshots"

@@ -1,0 +1,501 @@
+// The table of calls and what OpenGL gives for each: written once, run against the system's
+// OpenGL (gl_calls_test.cpp) and against the page's own layer in each browser
+// (web/gl_calls_page.cpp).
+#include "gl_calls.h"
+
+#include "toolkit.h"
+
+namespace {
+
+constexpr GLenum unknown = 0xbad;  // no enum of OpenGL's
+
+// Window pixels, from the bottom left, of a point of the window in device coordinates.
+constexpr int at(float device)
+{
+    return static_cast<int>((device + 1.0F) * 0.5F * static_cast<float>(glCallsWindowSize));
+}
+constexpr int centre = at(0.0F);
+constexpr int right = at(0.5F);
+constexpr int left = at(-0.5F);
+constexpr int top = at(0.5F);
+constexpr int bottom = at(-0.5F);
+constexpr int corner = 2;
+
+// A square of 0.4 a side about (x, y), in the current matrices.
+void square(float x, float y)
+{
+    constexpr float half = 0.2F;
+    glBegin(GL_QUADS);
+    glVertex3f(x - half, y - half, 0.0F);
+    glVertex3f(x + half, y - half, 0.0F);
+    glVertex3f(x + half, y + half, 0.0F);
+    glVertex3f(x - half, y + half, 0.0F);
+    glEnd();
+}
+
+const GLfloat anyColour[] = {0.5F, 0.5F, 0.5F, 1.0F};
+const GLfloat directional[] = {0.0F, 0.0F, 1.0F, 0.0F};
+
+void pushes(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        glPushMatrix();
+    }
+}
+
+void pops(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        glPopMatrix();
+    }
+}
+
+// The deepest stack OpenGL 1.x must hold, and what Mesa holds, for both matrices.
+constexpr int stackDepth = 32;
+
+}  // namespace
+
+void Seen::error()
+{
+    const GLenum code = glGetError();
+    switch (code) {
+    case GL_NO_ERROR:
+        items.emplace_back("GL_NO_ERROR");
+        break;
+    case GL_INVALID_ENUM:
+        items.emplace_back("GL_INVALID_ENUM");
+        break;
+    case GL_INVALID_VALUE:
+        items.emplace_back("GL_INVALID_VALUE");
+        break;
+    case GL_INVALID_OPERATION:
+        items.emplace_back("GL_INVALID_OPERATION");
+        break;
+    case GL_STACK_OVERFLOW:
+        items.emplace_back("GL_STACK_OVERFLOW");
+        break;
+    case GL_STACK_UNDERFLOW:
+        items.emplace_back("GL_STACK_UNDERFLOW");
+        break;
+    default:
+        items.emplace_back("error " + std::to_string(code));
+        break;
+    }
+}
+
+void Seen::pixel(int x, int y)
+{
+    glFlush();
+    constexpr unsigned char half = 128;
+    items.emplace_back(readPixel(x, y).r >= half ? "drawn" : "background");
+}
+
+void startGlCallsCase()
+{
+    constexpr GLenum modes[] = {GL_PROJECTION, GL_MODELVIEW};
+    for (const GLenum mode : modes) {
+        glMatrixMode(mode);
+        pops(stackDepth);
+        glLoadIdentity();
+    }
+    glViewport(0, 0, glCallsWindowSize, glCallsWindowSize);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_DEPTH_TEST);
+    const GLfloat white[] = {1.0F, 1.0F, 1.0F, 1.0F};
+    glColor4fv(white);
+    glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
+
+const std::vector<GlCallsCase>& glCallsCases()
+{
+    static const std::vector<GlCallsCase> cases = {
+        {"AnUnknownCapabilityIsAnInvalidEnumToEnableAndToDisable",
+         [](Seen& seen) {
+             glEnable(unknown);
+             seen.error();
+             glDisable(unknown);
+             seen.error();
+         },
+         {"GL_INVALID_ENUM", "GL_INVALID_ENUM"}},
+
+        {"AnUnknownMatrixModeIsRefusedAndTheModeKept",
+         [](Seen& seen) {
+             glMatrixMode(GL_PROJECTION);
+             glMatrixMode(unknown);
+             seen.error();
+             glTranslatef(0.5F, 0.0F, 0.0F);  // still the projection's
+             glMatrixMode(GL_MODELVIEW);
+             glLoadIdentity();
+             square(0.0F, 0.0F);
+             seen.pixel(centre, centre);
+             seen.pixel(right, centre);
+         },
+         {"GL_INVALID_ENUM", "background", "drawn"}},
+
+        {"OrthoMultipliesTheProjectionByItsBox",
+         [](Seen& seen) {
+             glMatrixMode(GL_PROJECTION);
+             glOrtho(0.0, 2.0, -1.0, 1.0, -1.0, 1.0);
+             glMatrixMode(GL_MODELVIEW);
+             square(1.0F, 0.0F);
+             seen.error();
+             seen.pixel(centre, centre);
+             seen.pixel(left, centre);
+         },
+         {"GL_NO_ERROR", "drawn", "background"}},
+
+        {"OrthoWithNoWidthHeightOrDepthIsAnInvalidValueAndTheProjectionStays",
+         [](Seen& seen) {
+             glMatrixMode(GL_PROJECTION);
+             glOrtho(1.0, 1.0, -1.0, 1.0, -1.0, 1.0);
+             seen.error();
+             glOrtho(-1.0, 1.0, 2.0, 2.0, -1.0, 1.0);
+             seen.error();
+             glOrtho(-1.0, 1.0, -1.0, 1.0, 3.0, 3.0);
+             seen.error();
+             glMatrixMode(GL_MODELVIEW);
+             square(0.0F, 0.0F);
+             seen.pixel(centre, centre);
+             seen.pixel(right, centre);
+         },
+         {"GL_INVALID_VALUE", "GL_INVALID_VALUE", "GL_INVALID_VALUE", "drawn", "background"}},
+
+        {"TheViewportTakesThePictureToItsPartOfTheWindow",
+         [](Seen& seen) {
+             glViewport(0, 0, glCallsWindowSize / 2, glCallsWindowSize / 2);
+             square(0.0F, 0.0F);
+             seen.error();
+             seen.pixel(glCallsWindowSize / 4, glCallsWindowSize / 4);
+             seen.pixel(centre, centre);
+         },
+         {"GL_NO_ERROR", "drawn", "background"}},
+
+        {"AViewportOfNegativeSizeIsAnInvalidValueAndTheViewportStays",
+         [](Seen& seen) {
+             glViewport(0, 0, -1, glCallsWindowSize);
+             seen.error();
+             glViewport(0, 0, glCallsWindowSize, -1);
+             seen.error();
+             square(0.0F, 0.0F);
+             seen.pixel(centre, centre);
+         },
+         {"GL_INVALID_VALUE", "GL_INVALID_VALUE", "drawn"}},
+
+        {"APopGivesBackTheMatrixPushed",
+         [](Seen& seen) {
+             glPushMatrix();
+             glTranslatef(0.5F, 0.0F, 0.0F);
+             glRotatef(45.0F, 0.0F, 0.0F, 1.0F);
+             glPopMatrix();
+             square(0.0F, 0.0F);
+             seen.error();
+             seen.pixel(centre, centre);
+             seen.pixel(right, centre);
+         },
+         {"GL_NO_ERROR", "drawn", "background"}},
+
+        {"APopAtTheBottomOfTheStackUnderflowsAndLeavesTheMatrix",
+         [](Seen& seen) {
+             glTranslatef(0.5F, 0.0F, 0.0F);
+             glPopMatrix();
+             seen.error();
+             square(0.0F, 0.0F);
+             seen.pixel(centre, centre);
+             seen.pixel(right, centre);
+         },
+         {"GL_STACK_UNDERFLOW", "background", "drawn"}},
+
+        {"TheModelviewStackHolds32MatricesAndNoMore",
+         [](Seen& seen) {
+             pushes(stackDepth - 1);
+             seen.error();
+             glPushMatrix();
+             seen.error();
+             pops(stackDepth - 1);
+             seen.error();
+             glPopMatrix();
+             seen.error();
+         },
+         {"GL_NO_ERROR", "GL_STACK_OVERFLOW", "GL_NO_ERROR", "GL_STACK_UNDERFLOW"}},
+
+        {"TheProjectionStackHolds32MatricesAndNoMore",
+         [](Seen& seen) {
+             glMatrixMode(GL_PROJECTION);
+             pushes(stackDepth - 1);
+             seen.error();
+             glPushMatrix();
+             seen.error();
+             pops(stackDepth - 1);
+             seen.error();
+             glPopMatrix();
+             seen.error();
+         },
+         {"GL_NO_ERROR", "GL_STACK_OVERFLOW", "GL_NO_ERROR", "GL_STACK_UNDERFLOW"}},
+
+        {"AskingForTheErrorBetweenBeginAndEndGivesNoneAndIsItselfAnInvalidOperation",
+         [](Seen& seen) {
+             glBegin(GL_TRIANGLES);
+             seen.error();
+             glEnd();
+             seen.error();
+             seen.error();
+         },
+         {"GL_NO_ERROR", "GL_INVALID_OPERATION", "GL_NO_ERROR"}},
+
+        {"MatrixCallsBetweenBeginAndEndAreRefusedAndChangeNothing",
+         [](Seen& seen) {
+             glBegin(GL_QUADS);
+             glMatrixMode(GL_PROJECTION);
+             glTranslatef(0.5F, 0.0F, 0.0F);
+             glRotatef(90.0F, 0.0F, 0.0F, 1.0F);
+             glPushMatrix();
+             glPopMatrix();
+             glLoadIdentity();
+             glOrtho(0.0, 2.0, -1.0, 1.0, -1.0, 1.0);
+             glVertex3f(-0.2F, -0.2F, 0.0F);
+             glVertex3f(0.2F, -0.2F, 0.0F);
+             glVertex3f(0.2F, 0.2F, 0.0F);
+             glVertex3f(-0.2F, 0.2F, 0.0F);
+             glEnd();
+             seen.error();
+             seen.error();
+             glTranslatef(0.5F, 0.0F, 0.0F);  // the modelview's, still selected
+             square(0.0F, 0.0F);
+             seen.pixel(centre, centre);
+             seen.pixel(right, centre);
+         },
+         {"GL_INVALID_OPERATION", "GL_NO_ERROR", "drawn", "drawn"}},
+
+        {"SwitchesClearsTheViewportLightsAndFlushesBetweenBeginAndEndAreRefused",
+         [](Seen& seen) {
+             glBegin(GL_QUADS);
+             glEnable(GL_LIGHTING);
+             glClearColor(1.0F, 1.0F, 1.0F, 1.0F);
+             glClear(GL_COLOR_BUFFER_BIT);
+             glViewport(0, 0, 1, 1);
+             glLightfv(GL_LIGHT0, GL_POSITION, directional);
+             glFlush();
+             glBegin(GL_QUADS);
+             glVertex3f(-0.2F, -0.2F, 0.0F);
+             glVertex3f(0.2F, -0.2F, 0.0F);
+             glVertex3f(0.2F, 0.2F, 0.0F);
+             glVertex3f(-0.2F, 0.2F, 0.0F);
+             glEnd();
+             seen.error();
+             seen.pixel(centre, centre);
+             seen.pixel(corner, corner);
+         },
+         {"GL_INVALID_OPERATION", "drawn", "background"}},
+
+        {"EndWithoutBeginIsAnInvalidOperation",
+         [](Seen& seen) {
+             glEnd();
+             seen.error();
+         },
+         {"GL_INVALID_OPERATION"}},
+
+        {"AnUnknownPrimitiveIsAnInvalidEnumAndBeginsNone",
+         [](Seen& seen) {
+             glBegin(unknown);
+             seen.error();
+             glEnd();
+             seen.error();
+         },
+         {"GL_INVALID_ENUM", "GL_INVALID_OPERATION"}},
+
+        {"AClearOfABufferGlHasNoneOfIsAnInvalidValueAndClearsNothing",
+         [](Seen& seen) {
+             square(0.0F, 0.0F);
+             glClear(GL_COLOR_BUFFER_BIT | 0x8000U);
+             seen.error();
+             seen.pixel(centre, centre);
+         },
+         {"GL_INVALID_VALUE", "drawn"}},
+
+        {"MaterialParametersOfUnknownNamesAreInvalidEnumsAndOutOfRangeInvalidValues",
+         [](Seen& seen) {
+             glMaterialfv(unknown, GL_DIFFUSE, anyColour);
+             seen.error();
+             glMaterialfv(GL_FRONT, unknown, anyColour);
+             seen.error();
+             const GLfloat tooShiny[] = {129.0F};
+             glMaterialfv(GL_FRONT, GL_SHININESS, tooShiny);
+             seen.error();
+             const GLfloat belowNothing[] = {-1.0F};
+             glMaterialfv(GL_FRONT, GL_SHININESS, belowNothing);
+             seen.error();
+             const GLfloat shiniest[] = {128.0F};
+             glMaterialfv(GL_FRONT_AND_BACK, GL_SHININESS, shiniest);
+             glMaterialfv(GL_BACK, GL_DIFFUSE, anyColour);
+             seen.error();
+         },
+         {"GL_INVALID_ENUM", "GL_INVALID_ENUM", "GL_INVALID_VALUE", "GL_INVALID_VALUE",
+          "GL_NO_ERROR"}},
+
+        {"LightParametersOfUnknownNamesAreInvalidEnumsAndOutOfRangeInvalidValues",
+         [](Seen& seen) {
+             constexpr GLenum lightCount = 8;
+             glLightfv(GL_LIGHT0 + lightCount, GL_DIFFUSE, anyColour);
+             seen.error();
+             glLightfv(GL_LIGHT0, unknown, anyColour);
+             seen.error();
+             const GLfloat tooFocused[] = {129.0F};
+             glLightfv(GL_LIGHT1, GL_SPOT_EXPONENT, tooFocused);
+             seen.error();
+             const GLfloat tooWide[] = {91.0F};
+             glLightfv(GL_LIGHT1, GL_SPOT_CUTOFF, tooWide);
+             seen.error();
+             const GLfloat noCone[] = {180.0F};
+             glLightfv(GL_LIGHT1, GL_SPOT_CUTOFF, noCone);
+             const GLfloat cone[] = {45.0F};
+             glLightfv(GL_LIGHT1, GL_SPOT_CUTOFF, cone);
+             seen.error();
+             const GLfloat growing[] = {-1.0F};
+             glLightfv(GL_LIGHT1, GL_LINEAR_ATTENUATION, growing);
+             seen.error();
+         },
+         {"GL_INVALID_ENUM", "GL_INVALID_ENUM", "GL_INVALID_VALUE", "GL_INVALID_VALUE",
+          "GL_NO_ERROR", "GL_INVALID_VALUE"}},
+
+        {"TheFirstErrorIsKeptUntilAskedForAndTheOnesAfterItAreLost",
+         [](Seen& seen) {
+             glEnable(unknown);
+             glViewport(0, 0, -1, -1);
+             glPopMatrix();
+             seen.error();
+             seen.error();
+         },
+         {"GL_INVALID_ENUM", "GL_NO_ERROR"}},
+
+        {"TheCallsOfTheViewersFrameLeaveNoError",
+         [](Seen& seen) {
+             const GLfloat colour[] = {0.5F, 0.2F, 0.6F, 1.0F};
+             const GLfloat normal[] = {0.0F, 0.0F, 1.0F};
+             glMaterialfv(GL_FRONT, GL_DIFFUSE, colour);
+             glLightfv(GL_LIGHT0, GL_POSITION, directional);
+             glEnable(GL_LIGHT0);
+             glColor4fv(colour);
+             glEnable(GL_DEPTH_TEST);
+             glEnable(GL_NORMALIZE);
+             glMatrixMode(GL_PROJECTION);
+             glLoadIdentity();
+             glOrtho(-4.5, 4.5, -4.5, 4.5, -10.0, 10.0);
+             glMatrixMode(GL_MODELVIEW);
+             glLoadIdentity();
+             glEnable(GL_LIGHTING);
+             glClearColor(0.8F, 0.8F, 0.8F, 1.0F);
+             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+             glPushMatrix();
+             glRotatef(30.0F, 1.0F, 0.0F, 0.0F);
+             glTranslatef(0.0F, 0.0F, -1.5F);
+             glBegin(GL_QUAD_STRIP);
+             for (int i = 0; i <= 2; ++i) {
+                 glNormal3f(0.0F, 1.0F, 0.0F);
+                 glTexCoord2f(0.0F, 0.0F);
+                 glVertex3f(static_cast<float>(i), 0.0F, 0.0F);
+                 glVertex3f(static_cast<float>(i), 1.0F, 0.0F);
+             }
+             glEnd();
+             glBegin(GL_QUADS);
+             glNormal3fv(normal);
+             glVertex3f(0.0F, 0.0F, 0.5F);
+             glVertex3f(1.0F, 0.0F, 0.5F);
+             glVertex3f(1.0F, 1.0F, 0.5F);
+             glVertex3f(0.0F, 1.0F, 0.5F);
+             glEnd();
+             glPopMatrix();
+             glFlush();
+             seen.error();
+         },
+         {"GL_NO_ERROR"}},
+
+        {"TrianglesStripsFansQuadsQuadStripsAndPolygonsAreFilled",
+         [](Seen& seen) {
+             constexpr float h = 0.2F;
+             glBegin(GL_TRIANGLES);
+             glVertex3f(-0.5F - h, 0.5F - h, 0.0F);
+             glVertex3f(-0.5F + h, 0.5F - h, 0.0F);
+             glVertex3f(-0.5F, 0.5F + h, 0.0F);
+             glEnd();
+             glBegin(GL_TRIANGLE_STRIP);
+             glVertex3f(-h, 0.5F - h, 0.0F);
+             glVertex3f(h, 0.5F - h, 0.0F);
+             glVertex3f(-h, 0.5F + h, 0.0F);
+             glVertex3f(h, 0.5F + h, 0.0F);
+             glEnd();
+             glBegin(GL_TRIANGLE_FAN);
+             glVertex3f(0.5F, 0.5F, 0.0F);
+             glVertex3f(0.5F - h, 0.5F - h, 0.0F);
+             glVertex3f(0.5F + h, 0.5F - h, 0.0F);
+             glVertex3f(0.5F + h, 0.5F + h, 0.0F);
+             glVertex3f(0.5F - h, 0.5F + h, 0.0F);
+             glVertex3f(0.5F - h, 0.5F - h, 0.0F);
+             glEnd();
+             square(-0.5F, -0.5F);
+             glBegin(GL_QUAD_STRIP);
+             glVertex3f(-h, -0.5F - h, 0.0F);
+             glVertex3f(-h, -0.5F + h, 0.0F);
+             glVertex3f(0.0F, -0.5F - h, 0.0F);
+             glVertex3f(0.0F, -0.5F + h, 0.0F);
+             glVertex3f(h, -0.5F - h, 0.0F);
+             glVertex3f(h, -0.5F + h, 0.0F);
+             glEnd();
+             glBegin(GL_POLYGON);
+             glVertex3f(0.5F - h, -0.5F - h, 0.0F);
+             glVertex3f(0.5F + h, -0.5F - h, 0.0F);
+             glVertex3f(0.5F + h, -0.5F + h, 0.0F);
+             glVertex3f(0.5F, -0.5F + 1.5F * h, 0.0F);
+             glVertex3f(0.5F - h, -0.5F + h, 0.0F);
+             glEnd();
+             for (const int y : {top, bottom}) {
+                 for (const int x : {left, centre, right}) {
+                     seen.pixel(x, y);
+                 }
+             }
+             seen.error();
+         },
+         {"drawn", "drawn", "drawn", "drawn", "drawn", "drawn", "GL_NO_ERROR"}},
+
+        {"VerticesThatMakeNoWholePrimitiveDrawNothing",
+         [](Seen& seen) {
+             constexpr float h = 0.2F;
+             glBegin(GL_TRIANGLES);
+             glVertex3f(-0.5F - h, 0.5F - h, 0.0F);
+             glVertex3f(-0.5F + h, 0.5F - h, 0.0F);
+             glVertex3f(-0.5F, 0.5F + h, 0.0F);
+             glVertex3f(0.5F - h, 0.5F - h, 0.0F);
+             glVertex3f(0.5F + h, 0.5F - h, 0.0F);
+             glEnd();
+             glBegin(GL_QUADS);
+             glVertex3f(-0.5F - h, -0.5F - h, 0.0F);
+             glVertex3f(-0.5F + h, -0.5F - h, 0.0F);
+             glVertex3f(-0.5F + h, -0.5F + h, 0.0F);
+             glEnd();
+             glBegin(GL_QUAD_STRIP);
+             glVertex3f(0.5F - h, -0.5F - h, 0.0F);
+             glVertex3f(0.5F - h, -0.5F + h, 0.0F);
+             glVertex3f(0.5F + h, -0.5F - h, 0.0F);
+             glEnd();
+             seen.pixel(left, top);
+             seen.pixel(right, top);
+             seen.pixel(left, bottom);
+             seen.pixel(right, bottom);
+             seen.error();
+         },
+         {"drawn", "background", "background", "background", "GL_NO_ERROR"}},
+
+        {"AVertexOutsideBeginAndEndDrawsNothingAndIsNoError",
+         [](Seen& seen) {
+             glVertex3f(0.0F, 0.0F, 0.0F);
+             glVertex3f(1.0F, 0.0F, 0.0F);
+             glVertex3f(0.0F, 1.0F, 0.0F);
+             seen.error();
+             seen.pixel(centre + 2, centre + 2);
+         },
+         {"GL_NO_ERROR", "background"}},
+    };
+    return cases;
+}

@@ -1,0 +1,41 @@
+// What OpenGL gives for the calls that the viewer and GLU's quadrics make, given rightly and
+// wrongly: the error each leaves, and what a refused call leaves as it was, seen in what is drawn
+// after it. One table, run in a window of the system's OpenGL and in the page's OpenGL layer.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// What a case saw, in order: errors by their names, pixels as "drawn" or "background".
+class Seen {
+public:
+    // The error glGetError gives now.
+    void error();
+    // Whether the pixel at (x, y) of the window, from its bottom left, is drawn: the case's
+    // drawing is flushed first.
+    void pixel(int x, int y);
+    std::vector<std::string> items;
+};
+
+struct GlCallsCase {
+    const char* name;
+    void (*calls)(Seen&);
+    std::vector<std::string> wanted;
+};
+
+// The window the cases draw in is this many pixels a side.
+inline constexpr int glCallsWindowSize = 64;
+
+const std::vector<GlCallsCase>& glCallsCases();
+
+// The state every case starts from: both matrices the identity at the bottom of their stacks,
+// the modelview selected, the whole window the viewport, lighting and the depth test off, white
+// the colour, the window cleared to black, no error pending.
+void startGlCallsCase();
+
+// The pixel's red, green and blue, from the window the cases draw in; each platform reads it its
+// own way.
+struct Colour {
+    unsigned char r, g, b;
+};
+Colour readPixel(int x, int y);
