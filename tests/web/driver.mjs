@@ -2,13 +2,16 @@
 // and drives it as a user does, with real pointer, touch and key input through the browser's
 // automation protocol. Pictures are what the page shows, read back from screenshots of the canvas.
 import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 
 import { PNG } from 'pngjs';
 import puppeteer from 'puppeteer-core';
 
+import { serve } from '../../scripts/web-server.mjs';
 import { startXvfb } from './engines.mjs';
-import { launchWebDriver } from './webdriver.mjs';
+import { launchWebDriver, listen } from './webdriver.mjs';
 
 export const site = process.env.WEB_SITE;
 export const referenceDir = process.env.WEB_REFERENCE;
@@ -31,6 +34,28 @@ export async function launch(engine, { webgl = true } = {}) {
     await x?.close();
     throw error;
   }
+}
+
+// The built page served as a host serves it, for the engine. Where the driver runs no script
+// before the page's own, the page served starts with the suite's console listener, a script of
+// the same origin as the page's (so its policy lets it run), so that what the page says as it
+// loads is heard too.
+export async function servePage(dir, engine) {
+  if (engine.seesLoad) return serve(dir);
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'listened-site-'));
+  for (const name of fs.readdirSync(dir)) {
+    if (!/\.(gz|br)$/.test(name)) fs.copyFileSync(path.join(dir, name), path.join(copy, name));
+  }
+  fs.writeFileSync(path.join(copy, 'driver-listen.js'), `(${listen})();\n`);
+  const index = path.join(copy, 'index.html');
+  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<head>', '<head>\n<script src="driver-listen.js"></script>'));
+  const server = await serve(copy);
+  const close = server.close.bind(server);
+  server.close = async () => {
+    await close();
+    fs.rmSync(copy, { recursive: true, force: true });
+  };
+  return server;
 }
 
 // Counts the animation frames and timers the page asks for and keeps the browser's own for the
@@ -360,9 +385,11 @@ export class Viewer {
     fs.writeFileSync(file, await this.page.screenshot({ clip: { x: 0, y: 0, width, height } }));
   }
 
-  close() {
+  // With a last look first: a driver that hears the console only when it looks hears the rest.
+  async close() {
     Viewer.opened.delete(this);
-    return this.page.close();
+    await this.page.evaluate(() => 0).catch(() => {});
+    await this.page.close();
   }
 
   // The pages a case left open, as one that failed does.

@@ -91,9 +91,14 @@ export const engines = {
     screenshotsAtCssPixels: true,
     // What the browser itself reports as an error on the page, not a script of the page's.
     ownErrors: null,
+    // What the browser itself says on the page's console: headless, it shows the canvas by reading
+    // back what SwiftShader drew, and its GL driver says that this waits.
+    ownMessages: /^\[\.WebGL-0x[0-9a-f]+\]GL Driver Message \(OpenGL, Performance, GL_CLOSE_PATH_NV, High\): GPU stall due to ReadPixels( \(this message will no longer repeat\))?$/,
     // The driver runs a script before the page's own, and so sees the page's load: the console
     // then, the policy's refusals, the response's headers and every request. Elsewhere the cases
-    // look from after the load, and check that the policy is in force in the page instead.
+    // look from after the load, and check that the policy is in force in the page instead; the
+    // console they hear from the load on through a script of the suite's own that the page they
+    // are served starts with (driver.mjs, servePage).
     seesLoad: true,
     // Screens of a density other than 1 can be emulated.
     densities: true,
@@ -122,6 +127,7 @@ export const engines = {
     screenshotsAtCssPixels: false,
     // A fetch from a page opened as a file is refused, and said as an error.
     ownErrors: /^Cross-Origin Request Blocked/,
+    ownMessages: null,
     seesLoad: true,
     densities: true,
     hidesBehindAnother: true,
@@ -151,6 +157,7 @@ export const engines = {
     accessibilityTree: false,
     screenshotsAtCssPixels: false,
     ownErrors: null,
+    ownMessages: null,
     seesLoad: false,
     // The screen's density is the X server's; WebDriver sets none.
     densities: false,

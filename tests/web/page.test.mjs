@@ -14,7 +14,9 @@ import { pathToFileURL } from 'node:url';
 
 import { serve } from '../../scripts/web-server.mjs';
 import { selected } from './engines.mjs';
-import { Viewer, alike, allFlat, describe as differ, launch, promisedPolicy, reference, site } from './driver.mjs';
+import {
+  Viewer, alike, allFlat, describe as differ, launch, promisedPolicy, reference, servePage, site,
+} from './driver.mjs';
 
 const errorLine = 'Attention, erreur OpenGL 1280';
 const screenshots = process.env.WEB_SCREENSHOTS;
@@ -38,13 +40,25 @@ for (const engine of selected()) {
     let server;
     let browser;
 
+    // The pages of the case that reached their first frame, on a sound GL.
+    const sound = [];
+
     before(async () => {
       assert.ok(site, 'WEB_SITE names the built page (dist/web)');
-      server = await serve(site);
+      server = await servePage(site, engine);
       browser = await launch(engine);
     });
 
-    afterEach(() => Viewer.closeAll());
+    // A page on a sound GL says nothing on the console.
+    afterEach(async () => {
+      await Viewer.closeAll();
+      for (const viewer of sound.splice(0)) {
+        const said = viewer.messages.filter((m) => !engine.ownMessages?.test(m.text));
+        assert.deepEqual(said, [], 'the page said this on the console');
+      }
+    });
+    // A case that gives the page's GL a wrong call on purpose: the page and the browser say so.
+    const unsound = (viewer) => sound.splice(sound.indexOf(viewer), 1);
 
     after(async () => {
       await browser?.close();
@@ -54,6 +68,7 @@ for (const engine of selected()) {
     // A fresh page whose first frame has been drawn as the native viewer draws it.
     async function started(options) {
       const viewer = await Viewer.open(engine, browser, server.url, options);
+      sound.push(viewer);
       const first = reference('first');
       viewer.first = await viewer.waitForPicture((shot) => alike(shot, first), 20000);
       assert.ok(alike(viewer.first, first), `first frame: ${differ(viewer.first, first)}`);
@@ -92,10 +107,6 @@ for (const engine of selected()) {
       assert.equal(await viewer.focused(), 'viewer', 'the keys are not the viewer\'s');
       assert.equal(await viewer.page.$eval('#box', (box) => getComputedStyle(box).outlineWidth), '2px',
         'the focus is not shown');
-      if (engine.seesLoad) {
-        assert.ok(viewer.messages.some((m) => m.type === 'warn' || m.type === 'warning'),
-          "emscripten's warnings went somewhere");
-      }
       assert.deepEqual(viewer.errors, []);
       await viewer.close();
     });
@@ -402,6 +413,7 @@ for (const engine of selected()) {
     // Twice: the pane keeps every line, as a console does.
     test('a frame that leaves a GL error reports it once, on the pane and in the console', async () => {
       const viewer = await started();
+      unsound(viewer);
       for (let times = 1; times <= 2; times += 1) {
         // A bad enum given to the page's WebGL context, pending when the next frame ends.
         await viewer.page.evaluate(() => document.getElementById('viewer').getContext('webgl').enable(0xbad));

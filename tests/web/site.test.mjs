@@ -1,7 +1,7 @@
 // The built page's folder as a static host gets it (WEB_SITE): every file a page loads named by a
 // hash of its content, the pages and licences by their own names and naming the others as they
 // are now named, a gzip and a brotli copy beside every file that decode to it, what a reader
-// fetches under 100 KB; and the loopback server sends each file as a host should. Run by
+// fetches at most 40,000 bytes; and the loopback server sends each file as a host should. Run by
 // scripts/web.sh test.
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
@@ -85,10 +85,10 @@ test('beside every file, a gzip and a brotli copy that decode to it', () => {
   assert.deepEqual(strays, [], 'copies of files that are not there');
 });
 
-test('what a reader fetches to see the first frame is under 100 KB', () => {
+test('what a reader fetches to see the first frame is at most 40,000 bytes', () => {
   const fetched = ['index.html', ...named('index.html').filter((name) => !pages.test(name))];
   const bytes = fetched.reduce((sum, name) => sum + read(name).length, 0);
-  assert.ok(bytes < 100 * 1024, `${bytes} bytes: ${fetched.join(' ')}`);
+  assert.ok(bytes <= 40000, `${bytes} bytes: ${fetched.join(' ')}`);
 });
 
 // As a browser asks for them: the files it may keep for ever, the page it asks after each time,

@@ -29,8 +29,10 @@ function freePort() {
   });
 }
 
-// The console and uncaught errors, kept in the page once its own scripts have run.
-function listen() {
+// The console and uncaught errors, kept in the page from when this runs: from the start of a page
+// served with it in its head (driver.mjs, servePage), else once the page's own scripts have run.
+export function listen() {
+  if (window.driverConsole) return;
   window.driverConsole = [];
   for (const type of ['log', 'warn', 'error']) {
     const own = console[type].bind(console);
