@@ -2,7 +2,7 @@
 // and a WebGL context on its canvas, so that the window, its input and its end behave as the
 // native toolkit's do, whatever emscripten's own GLUT does in a given release. It is built on what
 // emscripten gives a library: Module, callUserCallback, the runtime's keepalive and the C
-// library's exit. The context is the page's OpenGL layer's to draw in (gl.js).
+// library's exit. The context is the page's OpenGL layer's to draw in (webgl.js).
 mergeInto(LibraryManager.library, {
   $webToolkit__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop',
     '$libraryExit', 'glutPostRedisplay'],
@@ -259,7 +259,7 @@ mergeInto(LibraryManager.library, {
   // it, or else is the page's. Without WebGL there is no window, and the program ends as the
   // native toolkit ends it when it cannot open one.
   // UTF8ToString is a library function in some releases, a part of the runtime in others.
-  glutCreateWindow__deps: ['$webToolkit', '$fixedFunction', 'exit'].concat(
+  glutCreateWindow__deps: ['$webToolkit', '$webGL', 'exit'].concat(
     '$UTF8ToString' in LibraryManager.library ? ['$UTF8ToString'] : []),
   glutCreateWindow: function(title) {
     var text = UTF8ToString(title);
@@ -275,7 +275,7 @@ mergeInto(LibraryManager.library, {
       err('WebGL is not available in this browser, so the viewer has no window to draw in.');
       _exit(1);
     }
-    fixedFunction.open(context);
+    webGL.open(context);
     webToolkit.open();
     return 1;
   },
@@ -311,22 +311,16 @@ mergeInto(LibraryManager.library, {
   },
 
   // One frame for however many redisplays are asked for before the browser's next frame.
-  glutPostRedisplay__deps: ['$webToolkit', '$fixedFunction'],
+  glutPostRedisplay__deps: ['$webToolkit', '$webGL'],
   glutPostRedisplay: function() {
     if (!webToolkit.display || webToolkit.redraw) return;
     webToolkit.redraw = requestAnimationFrame(function() {
       webToolkit.redraw = 0;
-      fixedFunction.startFrame();
+      webGL.startFrame();
       webToolkit.call(function() {
         {{{ makeDynCall('v', 'webToolkit.display') }}}();
       });
     });
-  },
-
-  // What the frame drew is drawn out; the page shows it when the frame's task ends.
-  glutSwapBuffers__deps: ['$fixedFunction'],
-  glutSwapBuffers: function() {
-    fixedFunction.draw();
   },
 
   // The window is reshaped to its size and drawn; then the page's events drive the program, and

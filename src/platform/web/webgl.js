@@ -1,0 +1,116 @@
+// The page's side of its OpenGL layer (fixed_function.cpp): the WebGL context's shader program,
+// its one buffer of triangles and the calls that reach the context. The program is made as soon
+// as the context is, so that it is ready by the first draw and nothing waits for it before.
+mergeInto(LibraryManager.library, {
+  $webGL: {
+    gl: null,
+    program: null,
+    uniforms: null,
+    // What WebGL has said since the last frame started, for glGetError after GL's own errors.
+    errors: [],
+    floats: 11,
+
+    // Per-vertex lighting of one directional light, as fixed-function GL does it: the colour that
+    // needs no light, and the light's diffuse colour by the cosine of the normal with the light;
+    // or, unlit, the current colour. Colours are clamped as GL clamps them.
+    vertexShader:
+      'attribute vec4 point;attribute vec3 normal;attribute vec4 colour;' +
+      'uniform bool lit,normalizing;uniform vec3 base,diffuse,light;uniform float alpha;' +
+      'varying vec4 shade;' +
+      'void main(){gl_Position=point;' +
+      'vec3 n=normalizing?normalize(normal):normal;' +
+      'shade=clamp(lit?vec4(base+diffuse*max(dot(n,light),0.0),alpha):colour,0.0,1.0);}',
+    fragmentShader: 'precision mediump float;varying vec4 shade;void main(){gl_FragColor=shade;}',
+
+    open: function(gl) {
+      webGL.gl = gl;
+      var program = gl.createProgram();
+      [[gl.VERTEX_SHADER, webGL.vertexShader], [gl.FRAGMENT_SHADER, webGL.fragmentShader]].forEach(
+        function(stage) {
+          var shader = gl.createShader(stage[0]);
+          gl.shaderSource(shader, stage[1]);
+          gl.compileShader(shader);
+          gl.attachShader(program, shader);
+        });
+      // A vertex as fixed_function.cpp writes it: a point (4 floats), a normal (3), a colour (4).
+      var layout = [['point', 4, 0], ['normal', 3, 16], ['colour', 4, 28]];
+      layout.forEach(function(attribute, index) {
+        gl.bindAttribLocation(program, index, attribute[0]);
+      });
+      gl.linkProgram(program);
+      gl.useProgram(program);
+      webGL.program = program;
+      gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      layout.forEach(function(attribute, index) {
+        gl.enableVertexAttribArray(index);
+        gl.vertexAttribPointer(index, attribute[1], gl.FLOAT, false, webGL.floats * 4, attribute[2]);
+      });
+    },
+
+    // A frame starts: what WebGL has said since the last one is kept for glGetError. Nothing of
+    // the frame is drawn yet, so the question waits for no drawing.
+    startFrame: function() {
+      for (var error; webGL.gl && (error = webGL.gl.getError()) != 0;) webGL.errors.push(error);
+    },
+  },
+
+  webglDraw__deps: ['$webGL'],
+  webglDraw: function(vertices, count) {
+    var gl = webGL.gl;
+    gl.bufferData(gl.ARRAY_BUFFER,
+                  HEAPF32.subarray(vertices >> 2, (vertices >> 2) + count * webGL.floats), gl.STREAM_DRAW);
+    gl.drawArrays(gl.TRIANGLES, 0, count);
+  },
+
+  webglLighting__deps: ['$webGL'],
+  webglLighting: function(lit, normalizing, base, diffuse, light, alpha) {
+    var gl = webGL.gl;
+    // By quoted names, which the minifier keeps, as the shader names them.
+    var u = webGL.uniforms;
+    if (!u) {
+      u = webGL.uniforms = {};
+      ['lit', 'normalizing', 'base', 'diffuse', 'light', 'alpha'].forEach(function(name) {
+        u[name] = gl.getUniformLocation(webGL.program, name);
+      });
+    }
+    gl.uniform1i(u['lit'], lit);
+    gl.uniform1i(u['normalizing'], normalizing);
+    gl.uniform3fv(u['base'], HEAPF32.subarray(base >> 2, (base >> 2) + 3));
+    gl.uniform3fv(u['diffuse'], HEAPF32.subarray(diffuse >> 2, (diffuse >> 2) + 3));
+    gl.uniform3fv(u['light'], HEAPF32.subarray(light >> 2, (light >> 2) + 3));
+    gl.uniform1f(u['alpha'], alpha);
+  },
+
+  webglViewport__deps: ['$webGL'],
+  webglViewport: function(x, y, width, height) {
+    webGL.gl.viewport(x, y, width, height);
+  },
+
+  webglClearColor__deps: ['$webGL'],
+  webglClearColor: function(red, green, blue, alpha) {
+    webGL.gl.clearColor(red, green, blue, alpha);
+  },
+
+  webglClear__deps: ['$webGL'],
+  webglClear: function(mask) {
+    webGL.gl.clear(mask);
+  },
+
+  webglDepthTest__deps: ['$webGL'],
+  webglDepthTest: function(on) {
+    var gl = webGL.gl;
+    on ? gl.enable(gl.DEPTH_TEST) : gl.disable(gl.DEPTH_TEST);
+  },
+
+  webglError__deps: ['$webGL'],
+  webglError: function() {
+    return webGL.errors.shift() || 0;
+  },
+
+  // UTF8ToString is a library function in some releases, a part of the runtime in others.
+  webglUncovered__deps: '$UTF8ToString' in LibraryManager.library ? ['$UTF8ToString'] : [],
+  webglUncovered: function(call, value) {
+    abort(UTF8ToString(call) + '(..., 0x' + (value >>> 0).toString(16) + ', ...) is not drawn by ' +
+          'the page\'s OpenGL layer');
+  },
+});
