@@ -3,6 +3,8 @@
 // (web/gl_calls_page.cpp).
 #include "gl_calls.h"
 
+#include <cmath>
+
 #include "toolkit.h"
 
 namespace {
@@ -486,6 +488,40 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.error();
          },
          {"drawn", "background", "background", "background", "GL_NO_ERROR"}},
+
+        // More vertices than a batch of the page's layer holds: drawn whole all the same.
+        {"PrimitivesOfThousandsOfVerticesAreDrawnWhole",
+         [](Seen& seen) {
+             constexpr int count = 5000;
+             constexpr float turn = 6.28318530718F;
+             constexpr float radius = 0.6F;
+             square(0.75F, 0.75F);  // the fan is not the first in its batch
+             glBegin(GL_TRIANGLE_FAN);
+             glVertex3f(0.0F, 0.0F, 0.0F);
+             for (int i = 0; i <= count; ++i) {
+                 const float angle = turn * static_cast<float>(i) / count;
+                 glVertex3f(radius * std::cos(angle), radius * std::sin(angle), 0.0F);
+             }
+             glEnd();
+             // Round the disc near its middle, its last quarter among them.
+             for (const float angle : {0.0F, 0.25F, 0.5F, 0.75F, 0.875F}) {
+                 seen.pixel(at(0.2F * std::cos(turn * angle)), at(0.2F * std::sin(turn * angle)));
+             }
+             glBegin(GL_QUAD_STRIP);
+             for (int i = 0; i <= count; ++i) {
+                 const float x = -0.9F + 1.8F * static_cast<float>(i) / count;
+                 glVertex3f(x, -0.85F, 0.0F);
+                 glVertex3f(x, -0.75F, 0.0F);
+             }
+             glEnd();
+             // Along the band, its far end too; not above it.
+             seen.pixel(at(-0.85F), at(-0.8F));
+             seen.pixel(at(0.85F), at(-0.8F));
+             seen.pixel(at(0.0F), at(-0.7F));
+             seen.error();
+         },
+         {"drawn", "drawn", "drawn", "drawn", "drawn", "drawn", "drawn", "background",
+          "GL_NO_ERROR"}},
 
         {"AVertexOutsideBeginAndEndDrawsNothingAndIsNoError",
          [](Seen& seen) {

@@ -227,12 +227,15 @@ export class Viewer {
     return this.page.$eval('#viewer', (canvas) => [canvas.width, canvas.height]);
   }
 
-  // What the canvas shows, at one pixel per CSS pixel.
+  // What the canvas shows, at one pixel per CSS pixel. Taken of the page as it is laid out: a
+  // screenshot beyond the viewport lays the page out again at another size for a moment, which
+  // the program sees as its window resized (to no width, in Chromium).
   async picture() {
     const box = await this.canvasBox();
     const scale = this.engine.screenshotsAtCssPixels ? { scale: 1 / this.scale } : {};
     const png = await this.page.screenshot({
       clip: { x: box.x, y: box.y, width: box.width, height: box.height, ...scale },
+      captureBeyondViewport: false,
     });
     const shot = PNG.sync.read(Buffer.from(png));
     const factor = Math.round(shot.width / box.width);
@@ -382,7 +385,9 @@ export class Viewer {
   // The whole of what the page shows, as a PNG file for a person to look at.
   async screenshotTo(file) {
     const { width, height } = await this.page.evaluate(() => ({ width: innerWidth, height: innerHeight }));
-    fs.writeFileSync(file, await this.page.screenshot({ clip: { x: 0, y: 0, width, height } }));
+    fs.writeFileSync(file, await this.page.screenshot({
+      clip: { x: 0, y: 0, width, height }, captureBeyondViewport: false,
+    }));
   }
 
   // With a last look first: a driver that hears the console only when it looks hears the rest.

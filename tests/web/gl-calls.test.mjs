@@ -25,9 +25,7 @@ for (const engine of selected()) {
       assert.ok(program, 'WEB_GL_CALLS names the folder of the gl-calls program');
       folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gl-calls-'));
       fs.copyFileSync(path.join(here, 'gl-calls.html'), path.join(folder, 'index.html'));
-      for (const name of ['gl-calls.js', 'gl-calls.wasm']) {
-        fs.copyFileSync(path.join(program, name), path.join(folder, name));
-      }
+      fs.copyFileSync(path.join(program, 'gl-calls.js'), path.join(folder, 'gl-calls.js'));
       server = await serve(folder);
       browser = await launch(engine);
     });

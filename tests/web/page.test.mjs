@@ -21,17 +21,19 @@ import {
 const errorLine = 'Attention, erreur OpenGL 1280';
 const screenshots = process.env.WEB_SCREENSHOTS;
 
-// A copy of the built page with its module changed, and its module's compressed copies gone,
-// served beside the real one.
-function brokenSite(change) {
+// A copy of the built page whose script holds a module that does not compile: its first bytes,
+// the module's magic word, changed, as the build embeds it (in base64 with emscripten 3, as its
+// bytes with emscripten 6).
+function siteWithABrokenModule() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'broken-site-'));
-  for (const name of fs.readdirSync(site)) {
+  for (const name of fs.readdirSync(site).filter((n) => !/\.(gz|br)$/.test(n))) {
     fs.copyFileSync(path.join(site, name), path.join(dir, name));
   }
-  const module = path.join(dir, fs.readdirSync(dir).find((name) => /^cube-frame-viewer\.\w+\.wasm$/.test(name)));
-  fs.rmSync(`${module}.gz`);
-  fs.rmSync(`${module}.br`);
-  change(module);
+  const script = path.join(dir, fs.readdirSync(dir).find((name) => /^cube-frame-viewer\.\w+\.js$/.test(name)));
+  const text = fs.readFileSync(script, 'utf8');
+  const broken = text.replace('AGFzbQ', 'AGFzbR').replace('\u0000asm', '\u0000asn');
+  assert.notEqual(broken, text, 'the script holds no module that this case knows how to break');
+  fs.writeFileSync(script, broken);
   return dir;
 }
 
@@ -66,8 +68,8 @@ for (const engine of selected()) {
     });
 
     // A fresh page whose first frame has been drawn as the native viewer draws it.
-    async function started(options) {
-      const viewer = await Viewer.open(engine, browser, server.url, options);
+    async function started({ url = server.url, ...options } = {}) {
+      const viewer = await Viewer.open(engine, browser, url, options);
       sound.push(viewer);
       const first = reference('first');
       viewer.first = await viewer.waitForPicture((shot) => alike(shot, first), 20000);
@@ -298,9 +300,12 @@ for (const engine of selected()) {
       await roundTripThroughEnter(viewer);
       assert.equal(await viewer.page.$eval('body', (body) => body.className), '', 'Escape on a button ended the program');
       await viewer.page.focus('#licences a');
+      const before = viewer.messages.length;
       await Promise.all([viewer.page.waitForNavigation(), viewer.key('Enter')]);
       assert.match(viewer.page.url(), /\/LICENSE\.txt$/);
+      // What the browser says of the licence's page (that it has no icon, say) is not the page's.
       await viewer.close();
+      viewer.messages.splice(before);
     });
 
     test('the two buttons reach the program as Enter and Escape do', async () => {
@@ -318,7 +323,9 @@ for (const engine of selected()) {
       const where = api ? 'with a touch API' : 'without a touch API';
       test(`a one-finger drag turns as a mouse drag does, and the page neither scrolls nor zooms (${where})`, async () => {
         // A page too short for its contents, so that it could scroll.
-        const viewer = await started({ touch: api, height: 320 });
+        const viewer = await started({ touch: api, height: 420 });
+        assert.ok(await viewer.page.evaluate(() => document.documentElement.scrollHeight > innerHeight),
+          'the page does not reach below the screen');
         assert.equal(await viewer.page.evaluate(() => 'ontouchstart' in document.documentElement), api);
         // Each finger is a pointer of its own: the second drag turns on from where the first left.
         await viewer.touchDrag(100, 100, 115, 100);
@@ -404,9 +411,12 @@ for (const engine of selected()) {
       }), /^EvalError$/);
       const elsewhere = viewer.requests.filter((url) => !url.startsWith(server.url));
       assert.deepEqual(elsewhere, []);
-      assert.ok(server.requests.some((asked) => /^\/cube-frame-viewer\.[0-9a-f]{10}\.wasm$/.test(asked)));
-      assert.ok(!viewer.messages.some((m) => /compiled from its bytes/.test(m.text)),
-        'the module was not compiled as it arrived');
+      // The page, its style sheet and its script, the program inside it: nothing more to fetch.
+      const asked = server.requests.map((name) => name.replace(/\.[0-9a-f]{10}\./, '.*.'));
+      for (const name of ['/', '/page.*.css', '/cube-frame-viewer.*.js']) {
+        assert.ok(asked.includes(name), `${name} was not asked for: ${asked}`);
+      }
+      assert.deepEqual(asked.filter((name) => name.endsWith('.wasm')), []);
       await viewer.close();
     });
 
@@ -427,6 +437,22 @@ for (const engine of selected()) {
       }
       const logged = viewer.messages.filter((m) => m.text === errorLine);
       if (engine.seesLoad) assert.deepEqual(logged.map((m) => m.type), ['log', 'log']);
+      await viewer.close();
+    });
+
+    // As the native window does: the frame after a window of no width prints what glOrtho said of
+    // the box of no width it was given, once; given its width again, the frames print nothing.
+    test('a window of no width makes the next frame print the error of its projection, once', async () => {
+      const viewer = await started();
+      unsound(viewer);
+      await viewer.page.$eval('#box', (box) => { box.style.width = '0px'; });
+      await viewer.page.waitForFunction(() => document.getElementById('console').textContent !== '',
+        { timeout: 10000 });
+      await viewer.page.$eval('#box', (box) => { box.style.width = '250px'; });
+      await expectPicture(viewer, viewer.first, 'the window given its width again');
+      await roundTripThroughEnter(viewer);
+      await expectPicture(viewer, viewer.first, 'lit again');
+      assert.equal(await viewer.pane(), 'Attention, erreur OpenGL 1281\n');
       await viewer.close();
     });
 
@@ -559,29 +585,26 @@ for (const engine of selected()) {
       }
     });
 
-    const broken = [
-      { what: 'a module the host does not have', change: (file) => fs.rmSync(file), said: /could not load its program.*404/ },
-      { what: 'a module that does not compile', change: (file) => fs.truncateSync(file, 1000), said: /could not load its program/ },
-    ];
-    for (const module of broken) {
-      test(`${module.what} ends in a message on the page`, async () => {
-        const dir = brokenSite(module.change);
-        const other = await serve(dir);
-        try {
-          const viewer = await Viewer.open(engine, browser, other.url);
-          assert.match(await ended(viewer), module.said);
-          assert.deepEqual(viewer.errors, []);
-          await viewer.close();
-        } finally {
-          await other.close();
-          fs.rmSync(dir, { recursive: true, force: true });
-        }
-      });
-    }
+    test('a program that does not compile ends in a message on the page', async () => {
+      const dir = siteWithABrokenModule();
+      const other = await serve(dir);
+      try {
+        const viewer = await Viewer.open(engine, browser, other.url);
+        assert.match(await ended(viewer), /^cube-frame-viewer could not start: .*\. Reload the page to try again\.$/);
+        await viewer.close();
+      } finally {
+        await other.close();
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    });
 
-    test('opened from a folder, the page says how to open it', async () => {
-      const viewer = await Viewer.open(engine, browser, pathToFileURL(path.join(site, 'index.html')).href);
-      assert.match(await ended(viewer), /cannot start from a folder.*Serve the folder over http/);
+    // The program is in its script, so the page needs no host: opened from a folder (a
+    // double-click on index.html), it runs as it does from one.
+    test('opened from a folder, the page runs the program as from a host', async () => {
+      const viewer = await started({ url: pathToFileURL(path.join(site, 'index.html')).href });
+      assert.equal(await viewer.status(), '');
+      await viewer.drag(100, 100, 130, 100);
+      await expectPicture(viewer, reference('right30'), 'right30 from a folder');
       assert.deepEqual(viewer.errors, []);
       await viewer.close();
     });

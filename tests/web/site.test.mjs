@@ -49,7 +49,7 @@ const named = (name) => files.filter((other) => other !== name && read(name).inc
 test('every file a page loads is named by a hash of its content, and nothing else is', () => {
   const loaded = files.filter((name) => !pages.test(name));
   assert.deepEqual(loaded.map((name) => name.replace(/\.[0-9a-f]{10}\./, '.*.')).sort(), [
-    'cube-frame-viewer.*.js', 'cube-frame-viewer.*.wasm', 'how-it-works.*.svg', 'icon.*.svg', 'page.*.css']);
+    'cube-frame-viewer.*.js', 'how-it-works.*.svg', 'icon.*.svg', 'page.*.css']);
   for (const name of loaded) {
     const hash = crypto.createHash('sha256').update(read(name)).digest('hex').slice(0, 10);
     assert.equal(name.split('.')[1], hash, `${name} is not named by its content`);
@@ -65,10 +65,10 @@ test('the pages name the files they load as they are now named, and those files 
     assert.ok(files.includes(name), `index.html refers to ${name}, which is not in the folder`);
   }
   const script = files.find((name) => name.endsWith('.js'));
-  const module = files.find((name) => name.endsWith('.wasm'));
-  assert.ok(referred.includes(script) && referred.includes(module), 'index.html names no script or module');
-  assert.deepEqual(named(script), [module], 'the script does not name its own module alone');
-  assert.ok(!read(script).includes('cube-frame-viewer.wasm'), 'the script still names the module by its old name');
+  assert.ok(referred.includes(script), 'index.html names no script');
+  // The program's module is inside the script, which fetches nothing.
+  assert.deepEqual(named(script), [], 'the script names other files');
+  assert.ok(!read(script).includes('cube-frame-viewer.wasm'), 'the script names a module of its own');
   const doc = read('how-it-works.html').toString();
   assert.match(doc, /<h1>How the viewer works<\/h1>/);
   assert.ok(named('how-it-works.html').some((name) => /^how-it-works\.\w+\.svg$/.test(name)),

@@ -1,19 +1,19 @@
 // OpenGL in a page: the fixed-function calls that the program and GLU's quadrics make, and no
 // others, kept as GL keeps them and drawn over WebGL 1 by the page's script (webgl.js). Each
 // vertex is taken to clip space as it comes, with its normal in eye space and its colour, and the
-// frame's triangles are gathered into one batch, which one shader program draws (GL's lighting of
-// one directional light, or the current colour) whenever something the drawing depends on changes,
-// and at the end of the frame. Each call is checked as GL checks it and its error kept in GL's
-// flag; a call that GL takes but that this layer does not draw stops the program with a message,
-// rather than draw something else.
+// frame's vertices are gathered into one batch with the triangles they make, which one shader
+// program draws (GL's lighting of one directional light, or the current colour) whenever something
+// the drawing depends on changes, and at the end of the frame. Each call is checked as GL checks
+// it and its error kept in GL's flag; a call that GL takes but that this layer does not draw stops
+// the program with a message, rather than draw something else.
 #include <cmath>
 
 #include "toolkit.h"
 
 // The page's side, in webgl.js.
 extern "C" {
-// Draws `count` vertices of the batch as triangles.
-void webglDraw(const void* vertices, int count);
+// Draws the triangles that the indices make of the batch's vertices.
+void webglDraw(const void* vertices, int vertexCount, const GLushort* indices, int indexCount);
 // The lighting that the next draw is lit with: on or off, normals made unit length or not, the
 // colour that needs no light, the light's diffuse colour on the material, towards the light.
 void webglLighting(int lit, int normalizing, const float* base, const float* diffuse,
@@ -77,12 +77,16 @@ float emission[4] = {0.0F, 0.0F, 0.0F, 1.0F};
 constexpr float sceneAmbient = 0.2F;
 bool lightingChanged = true;
 
-// The triangles waiting to be drawn: a frame of the viewer's fits (it has 3,888 vertices).
+// The vertices waiting to be drawn, each once, and the triangles they make, three indices each,
+// at most three a vertex (a quad strip's): a frame of the viewer's fits (1,512 vertices).
 constexpr int batchSize = 4096;
 Vertex batch[batchSize];
 int batched = 0;
-// The primitive's vertices that later triangles share, and how many it has had.
-Vertex shared[3];
+GLushort indices[3 * batchSize];
+int indexed = 0;
+// Where in the batch the primitive's vertices that later triangles share are, and how many
+// vertices it has had.
+int shared[3];
 int seen = 0;
 
 void fail(GLenum code)
@@ -131,11 +135,10 @@ void makeTransforms()
     multiply(toClip, projection.top(), modelview.top());
     const float* m = modelview.top();
     // The cofactors of the 3x3 over its determinant: its inverse, transposed.
-    const float cofactors[9] = {m[5] * m[10] - m[9] * m[6], m[8] * m[6] - m[4] * m[10],
-                                m[4] * m[9] - m[8] * m[5],  m[9] * m[2] - m[1] * m[10],
-                                m[0] * m[10] - m[8] * m[2], m[8] * m[1] - m[0] * m[9],
-                                m[1] * m[6] - m[5] * m[2],  m[4] * m[2] - m[0] * m[6],
-                                m[0] * m[5] - m[4] * m[1]};
+    const float cofactors[9] = {
+        m[5] * m[10] - m[9] * m[6], m[8] * m[6] - m[4] * m[10], m[4] * m[9] - m[8] * m[5],
+        m[9] * m[2] - m[1] * m[10], m[0] * m[10] - m[8] * m[2], m[8] * m[1] - m[0] * m[9],
+        m[1] * m[6] - m[5] * m[2],  m[4] * m[2] - m[0] * m[6],  m[0] * m[5] - m[4] * m[1]};
     const float determinant = m[0] * cofactors[0] + m[4] * cofactors[3] + m[8] * cofactors[6];
     for (int i = 0; i < 9; ++i) {
         toEye[i] = determinant != 0.0F ? cofactors[i] / determinant : 0.0F;
@@ -163,24 +166,40 @@ void drawBatch()
         webglLighting(lighting ? 1 : 0, normalizing ? 1 : 0, base, lit, towards, diffuse[3]);
         lightingChanged = false;
     }
-    webglDraw(batch, batched);
+    webglDraw(batch, batched, indices, indexed);
     batched = 0;
+    indexed = 0;
 }
 
-void triangle(const Vertex& a, const Vertex& b, const Vertex& c)
+// A place in the batch for the next vertex. A full batch is drawn, and the primitive's shared
+// vertices start the next.
+Vertex& nextVertex()
 {
-    if (batched + 3 > batchSize) {
+    if (batched == batchSize) {
+        const Vertex kept[3] = {batch[shared[0]], batch[shared[1]], batch[shared[2]]};
         drawBatch();
+        for (int k = 0; k < 3; ++k) {
+            batch[k] = kept[k];
+            shared[k] = k;
+        }
+        batched = 3;
     }
-    batch[batched++] = a;
-    batch[batched++] = b;
-    batch[batched++] = c;
+    return batch[batched];
 }
 
-// A vertex joins the primitive's triangles as GL assembles them: a strip's from the two before, a
-// fan's and a polygon's from the first and the one before, a quad's and a quad strip's as two.
-void assemble(const Vertex& v)
+void triangle(int a, int b, int c)
 {
+    indices[indexed++] = static_cast<GLushort>(a);
+    indices[indexed++] = static_cast<GLushort>(b);
+    indices[indexed++] = static_cast<GLushort>(c);
+}
+
+// The vertex just put in the batch joins the primitive's triangles as GL assembles them: a
+// strip's from the two before, a fan's and a polygon's from the first and the one before, a
+// quad's and a quad strip's as two.
+void assemble()
+{
+    const int v = batched++;
     const int i = seen++;
     switch (primitive) {
     case GL_TRIANGLES:
@@ -249,8 +268,8 @@ void enable(GLenum cap, bool on, const char* call)
     if (!outside()) {
         return;
     }
-    bool* follows = cap == GL_LIGHTING ? &lighting
-                    : cap == GL_LIGHT0 ? &light0
+    bool* follows = cap == GL_LIGHTING    ? &lighting
+                    : cap == GL_LIGHT0    ? &light0
                     : cap == GL_NORMALIZE ? &normalizing
                                           : nullptr;
     if (follows != nullptr) {
@@ -378,10 +397,13 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z)
     const auto s = static_cast<float>(std::sin(angle * radiansPerDegree));
     const auto c = static_cast<float>(std::cos(angle * radiansPerDegree));
     const float t = 1.0F - c;
+    // Column by column: where the x, y and z axes go, and the origin, which stays.
+    // clang-format off
     const Matrix m = {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0.0F,
                       t * x * y - s * z, t * y * y + c,     t * y * z + s * x, 0.0F,
                       t * x * z + s * y, t * y * z - s * x, t * z * z + c,     0.0F,
                       0.0F,              0.0F,              0.0F,              1.0F};
+    // clang-format on
     multiplySelected(m);
 }
 
@@ -408,22 +430,14 @@ void glOrtho(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdou
     const auto width = static_cast<float>(right - left);
     const auto height = static_cast<float>(top - bottom);
     const auto depth = static_cast<float>(zFar - zNear);
-    const Matrix m = {2.0F / width,
-                      0.0F,
-                      0.0F,
-                      0.0F,
-                      0.0F,
-                      2.0F / height,
-                      0.0F,
-                      0.0F,
-                      0.0F,
-                      0.0F,
-                      -2.0F / depth,
-                      0.0F,
+    // clang-format off
+    const Matrix m = {2.0F / width, 0.0F,          0.0F,          0.0F,
+                      0.0F,         2.0F / height, 0.0F,          0.0F,
+                      0.0F,         0.0F,          -2.0F / depth, 0.0F,
                       -static_cast<float>(right + left) / width,
                       -static_cast<float>(top + bottom) / height,
-                      -static_cast<float>(zFar + zNear) / depth,
-                      1.0F};
+                      -static_cast<float>(zFar + zNear) / depth, 1.0F};
+    // clang-format on
     multiplySelected(m);
 }
 
@@ -494,6 +508,7 @@ void glBegin(GLenum mode)
     }
     primitive = static_cast<int>(mode);
     seen = 0;
+    shared[0] = shared[1] = shared[2] = 0;
 }
 
 void glEnd()
@@ -516,7 +531,7 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
     }
     const float* c = toClip;
     const float* t = toEye;
-    Vertex v{};
+    Vertex& v = nextVertex();
     for (int row = 0; row < 4; ++row) {
         v.point[row] = c[row] * x + c[4 + row] * y + c[8 + row] * z + c[12 + row];
     }
@@ -524,7 +539,7 @@ void glVertex3f(GLfloat x, GLfloat y, GLfloat z)
         v.normal[row] = t[row] * normal[0] + t[3 + row] * normal[1] + t[6 + row] * normal[2];
     }
     copy(v.colour, colour, 4);
-    assemble(v);
+    assemble();
 }
 
 void glNormal3f(GLfloat x, GLfloat y, GLfloat z)

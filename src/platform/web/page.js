@@ -1,13 +1,12 @@
 // The page around the program, run before its runtime starts: the window it draws in (the canvas,
 // the frame that shows its title, the grip that resizes it), the console its standard output goes
-// to, the buttons that stand for its keys, its module's loading, and what the page says when the
-// program ends or cannot start.
+// to, the buttons that stand for its keys, and what the page says when the program ends or cannot
+// start.
 (function() {
   var canvas = document.getElementById('viewer');
   var pane = document.getElementById('console');
   var nothing = document.getElementById('nothing');
   var status = document.getElementById('status');
-  var module = 'cube-frame-viewer.wasm';
   var lastWarning = '';
 
   function end(message) {
@@ -33,50 +32,24 @@
     lastWarning = line;
     console.warn(line);
   };
+  var started = false;
   Module['onRuntimeInitialized'] = function() {
+    started = true;
     status.textContent = '';
   };
+  // A program that cannot start (its module does not compile) ends the page in words, never in
+  // "Loading…" for ever.
+  window.addEventListener('error', function(event) {
+    if (started) return;
+    event.preventDefault();
+    end('cube-frame-viewer could not start: ' + event.message + '. Reload the page to try again.');
+  });
   Module['onExit'] = function(code) {
     end('cube-frame-viewer ended with status ' + code +
         (code != 0 && lastWarning ? ': ' + lastWarning : '.') + ' Reload the page to start it again.');
   };
   Module['onAbort'] = function(what) {
     end('cube-frame-viewer stopped: ' + what + '. Reload the page to start it again.');
-  };
-
-  // The module, fetched and compiled as it arrives from here on, while the rest of the script is
-  // read and run; from a host that sends it with another type than application/wasm, compiled
-  // from its bytes once they are all there. A module that cannot be had, or compiled, ends the
-  // page in words, never in "Loading…" for ever.
-  var bytes = null;
-  var fetched = fetch(module, {credentials: 'same-origin'}).then(function(response) {
-    if (!response.ok) throw new Error('the host answered ' + response.status);
-    bytes = response.clone();
-    return response;
-  });
-  var compiled = WebAssembly.compileStreaming(fetched).catch(function(reason) {
-    // A fetch that failed is a TypeError too, with no bytes to compile.
-    if (!(reason instanceof TypeError) || !bytes) throw reason;
-    console.warn(module + ' compiled from its bytes (' + reason.message + ')');
-    return bytes.arrayBuffer().then(function(code) { return WebAssembly.compile(code); });
-  });
-  Module['instantiateWasm'] = function(imports, receive) {
-    compiled.then(function(compiledModule) {
-      return WebAssembly.instantiate(compiledModule, imports).then(function(instance) {
-        return [instance, compiledModule];
-      });
-    }).then(function(result) {
-      receive(result[0], result[1]);
-    }, function(reason) {
-      console.warn(module + ': ' + reason);
-      end(location.protocol == 'file:'
-          ? 'The viewer cannot start from a folder: browsers let a page opened as a file load ' +
-            'no program. Serve the folder over http and open it from there, for example with ' +
-            'scripts/web.sh serve in the viewer\'s sources, or put its files on any static host.'
-          : 'The viewer could not load its program, ' + module + ' (' + reason + '). ' +
-            'Reload the page to try again.');
-    });
-    return {};
   };
 
   // The window resized by its grip as by a window manager's frame: the box the canvas fills

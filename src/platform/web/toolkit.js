@@ -90,10 +90,12 @@ mergeInto(LibraryManager.library, {
       if (webToolkit.canvas) webToolkit.canvas.width = webToolkit.canvas.height = 1;
     },
 
+    // A canvas given a size, even the one it has, makes its drawing buffer anew: only a new size
+    // is given.
     resize: function(width, height) {
       var canvas = webToolkit.canvas;
-      canvas.width = width;
-      canvas.height = height;
+      if (canvas.width != width) canvas.width = width;
+      if (canvas.height != height) canvas.height = height;
       if (webToolkit.reshape) {
         {{{ makeDynCall('vii', 'webToolkit.reshape') }}}(width, height);
       }
@@ -323,13 +325,14 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The window is reshaped to its size and drawn; then the page's events drive the program, and
-  // main returns to the page without ending it.
+  // The window is reshaped to its size and drawn; then the page's events drive the program. The
+  // loop returns, and main with it, into a runtime that the toolkit holds until the program exits:
+  // unwinding the program's stack with an exception instead cost a first frame in Chromium a
+  // millisecond.
   glutMainLoop__deps: ['$webToolkit', 'glutPostRedisplay'],
   glutMainLoop: function() {
     webToolkit.held = true;
     {{{ runtimeKeepalivePush() }}}
     webToolkit.resize(webToolkit.canvas.width, webToolkit.canvas.height);
-    throw 'unwind';
   },
 });

@@ -1,5 +1,5 @@
 // The page's side of its OpenGL layer (fixed_function.cpp): the WebGL context's shader program,
-// its one buffer of triangles and the calls that reach the context. The program is made as soon
+// its buffers of vertices and of the triangles they make, and the calls that reach the context. The program is made as soon
 // as the context is, so that it is ready by the first draw and nothing waits for it before.
 mergeInto(LibraryManager.library, {
   $webGL: {
@@ -41,6 +41,7 @@ mergeInto(LibraryManager.library, {
       gl.useProgram(program);
       webGL.program = program;
       gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+      gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, gl.createBuffer());
       layout.forEach(function(attribute, index) {
         gl.enableVertexAttribArray(index);
         gl.vertexAttribPointer(index, attribute[1], gl.FLOAT, false, webGL.floats * 4, attribute[2]);
@@ -55,11 +56,13 @@ mergeInto(LibraryManager.library, {
   },
 
   webglDraw__deps: ['$webGL'],
-  webglDraw: function(vertices, count) {
+  webglDraw: function(vertices, vertexCount, indices, indexCount) {
     var gl = webGL.gl;
-    gl.bufferData(gl.ARRAY_BUFFER,
-                  HEAPF32.subarray(vertices >> 2, (vertices >> 2) + count * webGL.floats), gl.STREAM_DRAW);
-    gl.drawArrays(gl.TRIANGLES, 0, count);
+    gl.bufferData(gl.ARRAY_BUFFER, HEAPF32.subarray(vertices >> 2, (vertices >> 2) + vertexCount * webGL.floats),
+                  gl.STREAM_DRAW);
+    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, HEAPU16.subarray(indices >> 1, (indices >> 1) + indexCount),
+                  gl.STREAM_DRAW);
+    gl.drawElements(gl.TRIANGLES, indexCount, gl.UNSIGNED_SHORT, 0);
   },
 
   webglLighting__deps: ['$webGL'],
