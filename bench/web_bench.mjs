@@ -1,9 +1,10 @@
-// The web page against the two pages of bench/web, in each engine of the web suite: a hand-written
-// WebGL page of the same first frame (the limit), and a bare page that only clears a context (the
-// floor). Time from navigation to the end of the first frame, over several alternating loads, and
-// the bytes a browser fetches to show each.
+// The web page against the two pages of bench/web, in each engine of the web suite: the fastest
+// hand-written WebGL page of the same first frame (the limit), and a bare page that only clears a
+// context (the floor). Time from navigation to the end of the first animation frame's callbacks,
+// over alternating loads, medians, and the bytes a browser fetches to show each.
 // Usage: node bench/web_bench.mjs SITE [LOADS]   (scripts/bench.sh runs it on dist/web)
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { fileURLToPath } from 'node:url';
@@ -15,7 +16,8 @@ import { selected } from '../tests/web/engines.mjs';
 const [site, loads = '15'] = process.argv.slice(2);
 const bench = path.join(path.dirname(fileURLToPath(import.meta.url)), 'web');
 
-// Milliseconds from navigation to the end of the first animation frame's callbacks.
+// Milliseconds from navigation to the end of the first animation frame's callbacks: the page's
+// clock starts at its navigation.
 function timeFirstFrame() {
   const ownFrame = window.requestAnimationFrame.bind(window);
   window.requestAnimationFrame = (callback) => ownFrame((time) => {
@@ -24,9 +26,24 @@ function timeFirstFrame() {
   });
 }
 
-async function firstFrame(browser, url) {
+// Where the driver runs no script before the page's own (WebKit's), each page is served with the
+// timer as the first thing it runs, a script of its own origin.
+function timedCopy(dir) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'timed-pages-'));
+  for (const name of fs.readdirSync(dir).filter((n) => !/\.(gz|br)$/.test(n))) {
+    fs.copyFileSync(path.join(dir, name), path.join(copy, name));
+  }
+  fs.writeFileSync(path.join(copy, 'bench-timer.js'), `(${timeFirstFrame})();\n`);
+  for (const page of fs.readdirSync(copy).filter((n) => n.endsWith('.html'))) {
+    const file = path.join(copy, page);
+    fs.writeFileSync(file, fs.readFileSync(file, 'utf8').replace('<head>', '<head>\n<script src="bench-timer.js"></script>'));
+  }
+  return copy;
+}
+
+async function firstFrame(browser, engine, url) {
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument(timeFirstFrame);
+  if (engine.seesLoad) await page.evaluateOnNewDocument(timeFirstFrame);
   await page.goto(url);
   await page.waitForFunction(() => window.firstFrameDone !== undefined, { timeout: 20000 });
   const ms = await page.evaluate(() => window.firstFrameDone);
@@ -48,38 +65,36 @@ const pages = [
   { name: 'bare page', dir: bench, url: '', files: ['index.html', 'bare.js'] },
 ];
 
-const viewerServer = await serve(site);
-const benchServer = await serve(bench);
-const urlOf = (page) => (page.dir === site ? viewerServer.url : benchServer.url) + page.url;
-try {
-  // Timed from navigation by a script that runs before the page's own, which WebKit's driver
-  // cannot run.
-  for (const engine of selected().filter((e) => e.seesLoad)) {
-    const browser = await launch(engine);
-    try {
-      // One load of each first, so that none pays for the browser's own start; then the pages
-      // in turn, so that the machine's changing load falls on all alike.
-      const times = pages.map(() => []);
-      for (let i = -1; i < Number(loads); i += 1) {
-        for (const [k, page] of pages.entries()) {
-          const ms = await firstFrame(browser, urlOf(page));
-          if (i >= 0) times[k].push(ms);
-        }
+for (const engine of selected()) {
+  const copies = engine.seesLoad ? [] : [timedCopy(site), timedCopy(bench)];
+  const [siteDir, benchDir] = engine.seesLoad ? [site, bench] : copies;
+  const viewerServer = await serve(siteDir);
+  const benchServer = await serve(benchDir);
+  const urlOf = (page) => (page.dir === site ? viewerServer.url : benchServer.url) + page.url;
+  const browser = await launch(engine);
+  try {
+    // One load of each first, so that none pays for the browser's own start; then the pages in
+    // turn, so that the machine's changing load falls on all alike.
+    const times = pages.map(() => []);
+    for (let i = -1; i < Number(loads); i += 1) {
+      for (const [k, page] of pages.entries()) {
+        const ms = await firstFrame(browser, engine, urlOf(page));
+        if (i >= 0) times[k].push(ms);
       }
-      const [viewer, ...others] = times.map(median);
-      console.log(`${engine.name}: navigation to the first frame, median of ${loads} loads each:`);
-      console.log(`  ${'page'.padEnd(27)} ${viewer.toFixed(1).padStart(6)} ms`);
-      for (const [k, ms] of others.entries()) {
-        const name = pages[k + 1].name;
-        console.log(`  ${name.padEnd(27)} ${ms.toFixed(1).padStart(6)} ms   page / ${name}: ${(viewer / ms).toFixed(2)}`);
-      }
-    } finally {
-      await browser.close();
     }
+    const [viewer, ...others] = times.map(median);
+    console.log(`${engine.name}: navigation to the first frame, median of ${loads} loads each:`);
+    console.log(`  ${'page'.padEnd(27)} ${viewer.toFixed(1).padStart(6)} ms`);
+    for (const [k, ms] of others.entries()) {
+      const name = pages[k + 1].name;
+      console.log(`  ${name.padEnd(27)} ${ms.toFixed(1).padStart(6)} ms   page / ${name}: ${(viewer / ms).toFixed(2)}`);
+    }
+  } finally {
+    await browser.close();
+    await viewerServer.close();
+    await benchServer.close();
+    for (const copy of copies) fs.rmSync(copy, { recursive: true, force: true });
   }
-} finally {
-  await viewerServer.close();
-  await benchServer.close();
 }
 
 console.log('bytes a browser fetches (gzip -9 in brackets):');
@@ -91,7 +106,7 @@ for (const page of pages.filter((p) => p.files.length > 0)) {
     const gz = zlib.gzipSync(data, { level: 9 }).length;
     total += data.length;
     packed += gz;
-    console.log(`  ${page.name.padEnd(13)} ${name.padEnd(24)} ${String(data.length).padStart(7)} (${gz})`);
+    console.log(`  ${page.name.padEnd(13)} ${name.padEnd(34)} ${String(data.length).padStart(7)} (${gz})`);
   }
-  console.log(`  ${page.name.padEnd(13)} ${'all'.padEnd(24)} ${String(total).padStart(7)} (${packed})`);
+  console.log(`  ${page.name.padEnd(13)} ${'all'.padEnd(34)} ${String(total).padStart(7)} (${packed})`);
 }

@@ -44,7 +44,16 @@
     event.preventDefault();
     end('cube-frame-viewer could not start: ' + event.message + '. Reload the page to try again.');
   });
+  var ended = false;
+  // The program's main returns into a runtime that the toolkit holds for the page's events, and
+  // the runtime would throw, to unwind a program that has nothing left to unwind: the page's first
+  // exception, which costs the first frame a millisecond. An exit that ends the program still
+  // stops it where it is.
+  Module['quit'] = function(status, toThrow) {
+    if (ended || !toThrow || toThrow.name != 'ExitStatus') throw toThrow;
+  };
   Module['onExit'] = function(code) {
+    ended = true;
     end('cube-frame-viewer ended with status ' + code +
         (code != 0 && lastWarning ? ': ' + lastWarning : '.') + ' Reload the page to start it again.');
   };

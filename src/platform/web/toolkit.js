@@ -224,6 +224,22 @@ mergeInto(LibraryManager.library, {
   $libraryExit: LibraryManager.library.exit,
   $libraryExit__deps: LibraryManager.library.exit__deps || [],
 
+  // The runtime's end of a process as emscripten has it, which throws to stop the program where it
+  // is.
+  $libraryProcExit: LibraryManager.library.proc_exit,
+  $libraryProcExit__deps: LibraryManager.library.proc_exit__deps || [],
+
+  // The program's main returns into the runtime the toolkit holds, and the runtime takes that for
+  // an exit of a program that goes on: it ends nothing, and there is nothing to unwind, so nothing
+  // is thrown (the page's first exception would cost its first frame a millisecond). Emscripten 3.1
+  // ends main there itself, and the page answers it the same (page.js). Every other exit ends the
+  // program where it is.
+  proc_exit__deps: ['$webToolkit', '$libraryProcExit'],
+  proc_exit: function(code) {
+    if (!webToolkit.held) libraryProcExit(code);
+    EXITSTATUS = code;
+  },
+
   // The program ends: the toolkit lets go of the page and of the runtime, which then ends, and the
   // page hears the status.
   exit__deps: ['$webToolkit'],
