@@ -155,6 +155,36 @@ test('a file asked for again with its tag is answered 304, with no body', async 
   assert.equal(plain.body, 'contents of index.html');
 });
 
+// A page replaced in place (a new release under the same name) is sent anew to a browser that
+// asks with the old page's tag, in each copy it may ask for; the folder's own file is put back.
+test('a file changed in place has a new tag, and is sent again to one who asks with the old', async () => {
+  const file = path.join(site, 'notes.txt');
+  const before = fs.readFileSync(file);
+  try {
+    const first = await request('/notes.txt');
+    fs.writeFileSync(file, 'the notes, as the new release has them');
+    const again = await request('/notes.txt', 'GET', undefined, { 'If-None-Match': first.headers.etag });
+    assert.equal(again.status, 200);
+    assert.equal(again.body, 'the notes, as the new release has them');
+    assert.notEqual(again.headers.etag, first.headers.etag);
+  } finally {
+    fs.writeFileSync(file, before);
+  }
+  // The copy that a request for brotli gets stands for the file as much as the file itself.
+  const copy = path.join(site, 'index.html.br');
+  const kept = fs.readFileSync(copy);
+  try {
+    const first = await request('/index.html', 'GET', undefined, { 'Accept-Encoding': 'br' });
+    fs.writeFileSync(copy, zlib.brotliCompressSync('the page, as the new release has it'));
+    const again = await request('/index.html', 'GET', undefined,
+      { 'Accept-Encoding': 'br', 'If-None-Match': first.headers.etag });
+    assert.equal(again.status, 200);
+    assert.equal(zlib.brotliDecompressSync(again.bytes).toString(), 'the page, as the new release has it');
+  } finally {
+    fs.writeFileSync(copy, kept);
+  }
+});
+
 test('HEAD gives the headers without the body', async () => {
   const answer = await request('/program.wasm', 'HEAD');
   assert.equal(answer.status, 200);
