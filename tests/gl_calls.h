@@ -18,8 +18,8 @@ public:
 };
 
 struct GlCallsCase {
-    const char* name;
-    void (*calls)(Seen&);
+    const char* name = nullptr;
+    void (*calls)(Seen&) = nullptr;
     std::vector<std::string> wanted;
 };
 
