@@ -26,6 +26,8 @@ void webglDepthTest(int on);
 unsigned int webglError();
 // Stops the program: the call names what the layer does not draw.
 [[noreturn]] void webglUncovered(const char* call, unsigned int value);
+// The toolkit hears that the program swapped (toolkit.js).
+void webToolkitSwapBuffers();
 }
 
 namespace {
@@ -489,6 +491,7 @@ void glFlush()
 void glutSwapBuffers()
 {
     drawBatch();
+    webToolkitSwapBuffers();
 }
 
 // Filled primitives only: points and lines are not drawn by the layer, nor what geometry shaders

@@ -5,7 +5,7 @@
 // library's exit. The context is the page's OpenGL layer's to draw in (webgl.js).
 mergeInto(LibraryManager.library, {
   $webToolkit__deps: ['$callUserCallback', '$runtimeKeepalivePush', '$runtimeKeepalivePop',
-    '$libraryExit', 'glutPostRedisplay'],
+    '$libraryExit', '$webGL'],
   $webToolkit__postset: 'webToolkit.offerKeys();',
   $webToolkit: {
     canvas: null,
@@ -28,6 +28,14 @@ mergeInto(LibraryManager.library, {
     y: 0,
     listeners: [],
     sizes: null,
+    // Who hears each call the toolkit makes into the program and each the program makes back, by
+    // its name and its arguments as GLUT gives them: the page's panel of them, once a learner
+    // opens it (Module.watchCalls). Until then, nothing is told.
+    watcher: null,
+
+    tell: function(call, args) {
+      if (webToolkit.watcher) webToolkit.watcher(call, args);
+    },
 
     // Runs a callback of the program's as the runtime's own, which takes the exit that Escape
     // asks for and does nothing once the program has ended.
@@ -43,15 +51,19 @@ mergeInto(LibraryManager.library, {
       webToolkit.listeners.push([target, type, listener]);
     },
 
-    // The page's stand-in for a key, for a device without a keyboard.
+    // The page's stand-in for a key, for a device without a keyboard, and its watcher of calls.
     offerKeys: function() {
       Module['typeKey'] = function(key) {
         webToolkit.call(function() { webToolkit.typed(key); });
+      };
+      Module['watchCalls'] = function(watcher) {
+        webToolkit.watcher = watcher;
       };
     },
 
     typed: function(key) {
       if (webToolkit.keyboard) {
+        webToolkit.tell('keyboard', [key, webToolkit.x, webToolkit.y]);
         {{{ makeDynCall('viii', 'webToolkit.keyboard') }}}(key, webToolkit.x, webToolkit.y);
       }
     },
@@ -97,9 +109,23 @@ mergeInto(LibraryManager.library, {
       if (canvas.width != width) canvas.width = width;
       if (canvas.height != height) canvas.height = height;
       if (webToolkit.reshape) {
+        webToolkit.tell('reshape', [width, height]);
         {{{ makeDynCall('vii', 'webToolkit.reshape') }}}(width, height);
       }
-      _glutPostRedisplay();
+      webToolkit.redisplay();
+    },
+
+    // One frame for however many redisplays come before the browser's next frame.
+    redisplay: function() {
+      if (!webToolkit.display || webToolkit.redraw) return;
+      webToolkit.redraw = requestAnimationFrame(function() {
+        webToolkit.redraw = 0;
+        webGL.startFrame();
+        webToolkit.call(function() {
+          webToolkit.tell('display', []);
+          {{{ makeDynCall('v', 'webToolkit.display') }}}();
+        });
+      });
     },
 
     // Where the event is, in the canvas's pixels (top left 0, 0), also outside it.
@@ -115,6 +141,7 @@ mergeInto(LibraryManager.library, {
       webToolkit.buttons = state == 0 ? webToolkit.buttons | (1 << button)
                                       : webToolkit.buttons & ~(1 << button);
       if (webToolkit.mouse) {
+        webToolkit.tell('mouse', [button, state, webToolkit.x, webToolkit.y]);
         {{{ makeDynCall('viiii', 'webToolkit.mouse') }}}(button, state, webToolkit.x, webToolkit.y);
       }
     },
@@ -136,14 +163,20 @@ mergeInto(LibraryManager.library, {
     },
 
     // The motion callback while the press is held, at the pointer's new position. Another button
-    // pressed or released while one is held comes as a move that names it.
+    // pressed or released while one is held comes as a move that names it. With nothing held,
+    // the move only says where the pointer is, which a key's callback is given.
     onPointerMove: function(event) {
+      if (webToolkit.pointer === null && event.isPrimary) {
+        webToolkit.locate(event);
+        return;
+      }
       if (event.pointerId !== webToolkit.pointer) return;
       var lastX = webToolkit.x;
       var lastY = webToolkit.y;
       webToolkit.locate(event);
       if (webToolkit.motion && (webToolkit.x != lastX || webToolkit.y != lastY)) {
         event.preventDefault();
+        webToolkit.tell('motion', [webToolkit.x, webToolkit.y]);
         {{{ makeDynCall('vii', 'webToolkit.motion') }}}(webToolkit.x, webToolkit.y);
       }
       if (event.button >= 0) {
@@ -214,8 +247,9 @@ mergeInto(LibraryManager.library, {
         webToolkit.buttons = 0;
       }
       if (webToolkit.windowStatus) {
-        {{{ makeDynCall('vi', 'webToolkit.windowStatus') }}}(
-            document.hidden ? 0 /* GLUT_HIDDEN */ : 1 /* GLUT_FULLY_RETAINED */);
+        var state = document.hidden ? 0 /* GLUT_HIDDEN */ : 1 /* GLUT_FULLY_RETAINED */;
+        webToolkit.tell('windowStatus', [state]);
+        {{{ makeDynCall('vi', 'webToolkit.windowStatus') }}}(state);
       }
     },
   },
@@ -290,6 +324,7 @@ mergeInto(LibraryManager.library, {
       antialias: (mode & 0x0080 /* GLUT_MULTISAMPLE */) != 0,
     });
     if (!context) {
+      if (Module['noWebGL']) Module['noWebGL']();
       err('WebGL is not available in this browser, so the viewer has no window to draw in.');
       _exit(1);
     }
@@ -328,24 +363,23 @@ mergeInto(LibraryManager.library, {
     webToolkit.windowStatus = func;
   },
 
-  // One frame for however many redisplays are asked for before the browser's next frame.
-  glutPostRedisplay__deps: ['$webToolkit', '$webGL'],
+  glutPostRedisplay__deps: ['$webToolkit'],
   glutPostRedisplay: function() {
-    if (!webToolkit.display || webToolkit.redraw) return;
-    webToolkit.redraw = requestAnimationFrame(function() {
-      webToolkit.redraw = 0;
-      webGL.startFrame();
-      webToolkit.call(function() {
-        {{{ makeDynCall('v', 'webToolkit.display') }}}();
-      });
-    });
+    webToolkit.tell('glutPostRedisplay', []);
+    webToolkit.redisplay();
+  },
+
+  // The program's swap, heard once the layer has drawn the frame out (fixed_function.cpp).
+  webToolkitSwapBuffers__deps: ['$webToolkit'],
+  webToolkitSwapBuffers: function() {
+    webToolkit.tell('glutSwapBuffers', []);
   },
 
   // The window is reshaped to its size and drawn; then the page's events drive the program. The
   // loop returns, and main with it, into a runtime that the toolkit holds until the program exits:
   // unwinding the program's stack with an exception instead cost a first frame in Chromium a
   // millisecond.
-  glutMainLoop__deps: ['$webToolkit', 'glutPostRedisplay'],
+  glutMainLoop__deps: ['$webToolkit'],
   glutMainLoop: function() {
     webToolkit.held = true;
     {{{ runtimeKeepalivePush() }}}
