@@ -1,6 +1,7 @@
 // The web suite's driver: a browser of `engines.mjs` opens the built page from a loopback server
 // and drives it as a user does, with real pointer, touch and key input through the browser's
 // automation protocol. Pictures are what the page shows, read back from screenshots of the canvas.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -16,11 +17,28 @@ import { launchWebDriver, listen } from './webdriver.mjs';
 export const site = process.env.WEB_SITE;
 export const referenceDir = process.env.WEB_REFERENCE;
 
-// The engine's browser, on an X server of its own where it needs one.
-export async function launch(engine, { webgl = true } = {}) {
+// A locale of the language (such as fr-FR), compiled from the system's sources into a folder of
+// the suite's, for an engine that takes its reader's language from its locale: LANG and LOCPATH
+// for the browser's environment.
+const locales = new Map();
+function compiledLocale(language) {
+  const name = `${language.replace('-', '_')}.UTF-8`;
+  if (!locales.has(name)) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-locale-'));
+    process.once('exit', () => fs.rmSync(dir, { recursive: true, force: true }));
+    execFileSync('localedef', ['-i', name.split('.')[0], '-f', 'UTF-8', path.join(dir, name)]);
+    locales.set(name, dir);
+  }
+  return { LANG: name, LOCPATH: locales.get(name) };
+}
+
+// The engine's browser, on an X server of its own where it needs one, for a reader of these
+// languages, the first preferred.
+export async function launch(engine, { webgl = true, languages = ['en-US', 'en'] } = {}) {
+  const locale = engine.languagesFromLocale ? compiledLocale(languages[0]) : null;
   const x = engine.needsX ? await startXvfb() : null;
   try {
-    const options = engine.launch({ webgl, display: x?.display });
+    const options = engine.launch({ webgl, display: x?.display, languages, locale });
     const browser = engine.webDriver
       ? await launchWebDriver(engine, options, x?.display)
       : await puppeteer.launch(options);
@@ -37,7 +55,7 @@ export async function launch(engine, { webgl = true } = {}) {
 }
 
 // The built page served as a host serves it, for the engine. Where the driver runs no script
-// before the page's own, the page served starts with the suite's console listener, a script of
+// before the page's own, each page served starts with the suite's console listener, a script of
 // the same origin as the page's (so its policy lets it run), so that what the page says as it
 // loads is heard too.
 export async function servePage(dir, engine) {
@@ -47,8 +65,10 @@ export async function servePage(dir, engine) {
     if (!/\.(gz|br)$/.test(name)) fs.copyFileSync(path.join(dir, name), path.join(copy, name));
   }
   fs.writeFileSync(path.join(copy, 'driver-listen.js'), `(${listen})();\n`);
-  const index = path.join(copy, 'index.html');
-  fs.writeFileSync(index, fs.readFileSync(index, 'utf8').replace('<head>', '<head>\n<script src="driver-listen.js"></script>'));
+  for (const name of fs.readdirSync(copy).filter((n) => n.endsWith('.html'))) {
+    const page = path.join(copy, name);
+    fs.writeFileSync(page, fs.readFileSync(page, 'utf8').replace('<head>', '<head>\n<script src="driver-listen.js"></script>'));
+  }
   const server = await serve(copy);
   const close = server.close.bind(server);
   server.close = async () => {
@@ -86,6 +106,12 @@ function instrument() {
   window.addEventListener('pointerdown', (event) => {
     window.lastPointer = event.pointerId;
     window.lastPress = { x: event.clientX, y: event.clientY };
+  }, true);
+  window.addEventListener('pointermove', (event) => {
+    window.lastMove = { x: event.clientX, y: event.clientY };
+  }, true);
+  window.addEventListener('pointerup', (event) => {
+    window.lastRelease = { x: event.clientX, y: event.clientY };
   }, true);
   // Which keys the page let the browser have, as a listener after the page's own sees them.
   window.keysCancelled = {};
@@ -221,6 +247,17 @@ export class Viewer {
       const r = element.getBoundingClientRect();
       return { x: r.x, y: r.y, width: r.width, height: r.height };
     });
+  }
+
+  // The canvas pixel under the point where the last press, move or release landed (`lastPress`,
+  // `lastMove`, `lastRelease`), as GLUT gives it: "x, y" from the canvas's top left.
+  pixelOf(which) {
+    return this.page.evaluate((name) => {
+      const canvas = document.getElementById('viewer');
+      const r = canvas.getBoundingClientRect();
+      const at = window[name];
+      return `${Math.floor((at.x - r.left) * canvas.width / r.width)}, ${Math.floor((at.y - r.top) * canvas.height / r.height)}`;
+    }, which);
   }
 
   canvasSize() {

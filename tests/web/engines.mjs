@@ -69,12 +69,16 @@ export const engines = {
     name: 'Chromium',
     // Headless, WebGL through SwiftShader: no X server.
     needsX: false,
-    launch: ({ webgl }) => ({
+    // The reader's languages are the ones the browser asks pages in.
+    launch: ({ webgl, languages }) => ({
       browser: 'chrome',
       executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
       headless: true,
-      args: [...chromiumArgs, ...(webgl ? [] : ['--disable-webgl'])],
+      args: [...chromiumArgs, `--accept-lang=${languages.join(',')}`, ...(webgl ? [] : ['--disable-webgl'])],
     }),
+    // The browser takes the reader's languages as given, in their order; WebKit takes one, from
+    // its locale.
+    languagesFromLocale: false,
     // The DevTools protocol reports the time the page's scripts ran; elsewhere the cases count
     // what the page asks the browser for (frames, timers) instead.
     measuresScriptTime: true,
@@ -112,13 +116,18 @@ export const engines = {
     name: 'Firefox',
     // Headless, but WebGL (Mesa's llvmpipe) comes up only on an X server.
     needsX: true,
-    launch: ({ webgl, display }) => ({
+    launch: ({ webgl, display, languages }) => ({
       browser: 'firefox',
       executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
       headless: true,
       env: { ...process.env, DISPLAY: display, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1' },
-      extraPrefsFirefox: { ...firefoxPrefs, ...(webgl ? {} : { 'webgl.disabled': true }) },
+      extraPrefsFirefox: {
+        ...firefoxPrefs,
+        'intl.accept_languages': languages.join(', '),
+        ...(webgl ? {} : { 'webgl.disabled': true }),
+      },
     }),
+    languagesFromLocale: false,
     measuresScriptTime: false,
     // WebDriver BiDi sends touch, but the page has no touch API (a desktop's Firefox has none).
     touchApis: [false],
@@ -140,7 +149,10 @@ export const engines = {
     // WebKitWebDriver, which speaks W3C WebDriver only (webdriver.mjs).
     needsX: true,
     webDriver: true,
-    launch: ({ webgl }) => ({
+    // The reader's language is the one of the locale the browser runs in (LANG), which the suite
+    // compiles for it (driver.mjs): the language alone, none after it.
+    launch: ({ webgl, locale }) => ({
+      env: locale,
       driver: process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver',
       capabilities: {
         browserName: 'MiniBrowser',
@@ -150,6 +162,7 @@ export const engines = {
         },
       },
     }),
+    languagesFromLocale: true,
     measuresScriptTime: false,
     // WebDriver's actions send no touch to this engine.
     touchApis: [],

@@ -21,6 +21,31 @@ import {
 const errorLine = 'Attention, erreur OpenGL 1280';
 const screenshots = process.env.WEB_SCREENSHOTS;
 
+// The page's words in each of its languages, where the cases read them.
+const words = {
+  en: {
+    name: 'English',
+    h1: 'Cube frame viewer',
+    summary: 'What the program is told',
+    ended: /^cube-frame-viewer ended with status 0\. Reload the page to start it again\.$/,
+    noWebGL: /^cube-frame-viewer ended with status 1: WebGL is not available in this browser, so the viewer has no window to draw in\. Reload/,
+    unstarted: /^cube-frame-viewer could not start: .*\. Reload the page to try again\.$/,
+  },
+  fr: {
+    name: 'French',
+    h1: 'Visionneuse de cadre cubique',
+    summary: 'Ce que reçoit le programme',
+    ended: /^cube-frame-viewer s’est terminé avec le code 0\. Rechargez la page pour le relancer\.$/,
+    noWebGL: /^cube-frame-viewer s’est terminé avec le code 1\s: Ce navigateur n’offre pas WebGL\s: le programme n’a pas de fenêtre où dessiner\. Rechargez/,
+    unstarted: /^cube-frame-viewer n’a pas pu démarrer\s: .*\. Rechargez la page pour réessayer\.$/,
+  },
+};
+// Each page at the address of its language, the English one also at the address of none.
+const ownPages = [
+  { language: 'en', page: '', prints: 'prints' },
+  { language: 'fr', page: 'fr.html', prints: 'écrit' },
+];
+
 // A copy of the built page whose script holds a module that does not compile: its first bytes,
 // the module's magic word, changed, as the build embeds it (in base64 with emscripten 3, as its
 // bytes with emscripten 6).
@@ -572,31 +597,310 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
-    test('without WebGL the page says so in words', async () => {
+    test('without WebGL the page says so in words, in each language', async () => {
       const bare = await launch(engine, { webgl: false });
       try {
-        const viewer = await Viewer.open(engine, bare, server.url);
-        assert.match(await ended(viewer), /ended with status 1: WebGL is not available/);
-        assert.equal(await viewer.page.$eval('#window', (window) => getComputedStyle(window).display), 'none');
-        await viewer.close();
+        for (const own of ownPages) {
+          const viewer = await Viewer.open(engine, bare, server.url + own.page);
+          assert.match(await ended(viewer), words[own.language].noWebGL);
+          assert.equal(await viewer.page.$eval('#window', (window) => getComputedStyle(window).display), 'none');
+          await viewer.close();
+        }
       } finally {
         await Viewer.closeAll();
         await bare.close();
       }
     });
 
-    test('a program that does not compile ends in a message on the page', async () => {
+    test('a program that does not compile ends in a message on the page, in each language', async () => {
       const dir = siteWithABrokenModule();
       const other = await serve(dir);
       try {
-        const viewer = await Viewer.open(engine, browser, other.url);
-        assert.match(await ended(viewer), /^cube-frame-viewer could not start: .*\. Reload the page to try again\.$/);
-        await viewer.close();
+        for (const own of ownPages) {
+          const viewer = await Viewer.open(engine, browser, other.url + own.page);
+          assert.match(await ended(viewer), words[own.language].unstarted);
+          await viewer.close();
+        }
       } finally {
         await other.close();
         fs.rmSync(dir, { recursive: true, force: true });
       }
     });
+
+    // The panel of the calls the program is told, as a learner reads it: one line a call, what
+    // the program asks back or prints indented under the call it answers.
+    // The panel's controls lie below the window: the page is scrolled back to its top after each
+    // press on them, where the window is.
+    async function togglePanel(viewer) {
+      await viewer.page.click('#calls summary');
+      await viewer.page.evaluate(() => scrollTo(0, 0));
+    }
+    async function openCalls(viewer) {
+      await togglePanel(viewer);
+      await viewer.page.waitForFunction(() => document.getElementById('call-log') !== null, { timeout: 10000 });
+    }
+    const callLines = (viewer) => viewer.page.evaluate(() => [...document.querySelectorAll('#call-log > *')]
+      .map((line) => (line.classList.contains('back') ? '  ' : '') + line.textContent));
+    async function clearCalls(viewer) {
+      await viewer.page.click('#calls button');
+      await viewer.page.evaluate(() => scrollTo(0, 0));
+      assert.deepEqual(await callLines(viewer), [], 'the panel was not cleared');
+    }
+    const frame = ['display()', '  glutSwapBuffers()'];
+
+    // A drag's road, each run of moves folded into a line before the frame it asked for.
+    function expectDrag(lines, down, up) {
+      assert.equal(lines[0], `mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, ${down})`, lines.join(' | '));
+      assert.equal(lines.at(-1), `mouse(GLUT_LEFT_BUTTON, GLUT_UP, ${up})`, lines.join(' | '));
+      const runs = lines.slice(1, -1);
+      assert.ok(runs.length >= 4 && runs.length % 4 === 0, `not runs of moves and their frames: ${lines.join(' | ')}`);
+      let last;
+      for (let i = 0; i < runs.length; i += 4) {
+        const [motion, posted, ...drawn] = runs.slice(i, i + 4);
+        const moves = motion.match(/^motion\((\d+, \d+)\)(?: ×(\d+))?$/);
+        const posts = posted.match(/^ {2}glutPostRedisplay\(\)(?: ×(\d+))?$/);
+        assert.ok(moves && posts, `not a run of moves: ${runs.slice(i, i + 4).join(' | ')}`);
+        assert.equal(posts[1], moves[2], `moves and redisplays differ: ${motion} | ${posted}`);
+        assert.deepEqual(drawn, frame, `a run of moves not drawn by one frame: ${lines.join(' | ')}`);
+        last = moves[1];
+      }
+      assert.equal(last, up, 'the last move is not where the button was released');
+    }
+
+    const panelDrags = [
+      { what: 'a drag', from: [100, 60], to: [130, 60] },
+      { what: 'a drag at twice the density', from: [100, 60], to: [130, 60], scale: 2 },
+      { what: 'a drag in a window twice as wide as high', from: [400, 60], to: [430, 40], widen: 250 },
+    ];
+    for (const drag of panelDrags.filter((d) => engine.densities || !d.scale)) {
+      test(`with the calls shown, ${drag.what} reads as its road: the press, the moves folded between frames, each frame, the release`, async () => {
+        const viewer = await started({ scale: drag.scale ?? 1 });
+        if (drag.widen) {
+          await viewer.resizeBy(drag.widen, 0);
+          assert.deepEqual(await viewer.canvasSize(), [250 + drag.widen, 250]);
+        }
+        await openCalls(viewer);
+        await clearCalls(viewer);
+        await viewer.press(...drag.from);
+        await viewer.moveInSteps(...drag.from, ...drag.to);
+        await viewer.settle();
+        await viewer.release(...drag.to);
+        await viewer.settle();
+        expectDrag(await callLines(viewer), await viewer.pixelOf('lastPress'), await viewer.pixelOf('lastRelease'));
+        await viewer.close();
+      });
+    }
+
+    // Thirty moves in one task, before any frame: one line for them all, and one for their
+    // thirty redisplays, and the one frame they asked for.
+    test('with the calls shown, a burst of moves folds into one line with its count and its last position', async () => {
+      const viewer = await started();
+      await openCalls(viewer);
+      await clearCalls(viewer);
+      await viewer.press(100, 100);
+      await viewer.settle();
+      const press = `mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, ${await viewer.pixelOf('lastPress')})`;
+      const last = await viewer.page.evaluate(() => {
+        const canvas = document.getElementById('viewer');
+        for (let i = 1; i <= 30; i += 1) {
+          canvas.dispatchEvent(new PointerEvent('pointermove', {
+            bubbles: true, pointerId: window.lastPointer, isPrimary: true, pointerType: 'mouse',
+            clientX: window.lastPress.x + i, clientY: window.lastPress.y + i / 3, buttons: 1, button: -1,
+          }));
+        }
+        return window.lastMove;
+      });
+      await viewer.settle();
+      const at = await viewer.pixelOf('lastMove');
+      assert.ok(last, 'no move was seen');
+      assert.deepEqual(await callLines(viewer), [press, `motion(${at}) ×30`, '  glutPostRedisplay() ×30', ...frame]);
+      await viewer.page.mouse.up();
+      await viewer.close();
+    });
+
+    test('with the calls shown, Enter is keyboard(13, …) where the pointer is, then display()', async () => {
+      const viewer = await started();
+      await openCalls(viewer);
+      await clearCalls(viewer);
+      await viewer.move(70, 40);
+      await viewer.page.focus('#viewer');
+      await viewer.key('Enter');
+      await viewer.waitForPicture(allFlat);
+      assert.deepEqual(await callLines(viewer),
+        [`keyboard(13, ${await viewer.pixelOf('lastMove')})`, '  glutPostRedisplay()', ...frame]);
+      await viewer.close();
+    });
+
+    test('with the calls shown, a resize by the grip is reshape at each new size, each drawn, the last the window\'s', async () => {
+      const viewer = await started();
+      await openCalls(viewer);
+      await clearCalls(viewer);
+      await viewer.resizeBy(250, 0);
+      await expectPicture(viewer, reference('wide500x250'), 'wide500x250');
+      const lines = await callLines(viewer);
+      assert.deepEqual(lines.slice(-3), ['reshape(500, 250)', ...frame], lines.join(' | '));
+      for (let i = 0; i < lines.length; i += 3) {
+        assert.match(lines[i], /^reshape\(\d+, 250\)$/, lines.join(' | '));
+        assert.deepEqual(lines.slice(i + 1, i + 3), frame, lines.join(' | '));
+      }
+      await viewer.close();
+    });
+
+    // Idle with the panel open, nothing comes; closed, the panel hears nothing, and is as it was
+    // when it opens again.
+    test('with the calls shown and nothing done, no line comes and no frame; closed, the panel hears nothing', async () => {
+      const viewer = await started();
+      await openCalls(viewer);
+      await viewer.page.focus('#viewer');
+      await roundTripThroughEnter(viewer);
+      await viewer.settle();
+      const lines = await callLines(viewer);
+      assert.equal(lines.length, 8, lines.join(' | '));
+      const frames = await viewer.framesAsked();
+      await sleep(1500);
+      assert.deepEqual(await callLines(viewer), lines);
+      assert.equal(await viewer.framesAsked(), frames, 'frames asked for with no input');
+      await togglePanel(viewer);
+      await viewer.drag(100, 60, 130, 60);
+      await roundTripThroughEnter(viewer);
+      await togglePanel(viewer);
+      assert.deepEqual(await callLines(viewer), lines, 'the closed panel heard the calls');
+      await viewer.close();
+    });
+
+    test('with the calls shown, the log keeps its latest few hundred lines, and is read, not spoken, by a screen reader', async () => {
+      const viewer = await started();
+      await openCalls(viewer);
+      // Six hundred Enters in one task: twelve hundred lines, and the one frame.
+      await viewer.page.evaluate(() => {
+        const canvas = document.getElementById('viewer');
+        for (let i = 0; i < 600; i += 1) {
+          canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', bubbles: true, cancelable: true }));
+        }
+      });
+      await viewer.settle();
+      const lines = await callLines(viewer);
+      assert.ok(lines.length >= 100 && lines.length <= 500, `${lines.length} lines kept`);
+      assert.deepEqual(lines.slice(-3), ['  glutPostRedisplay()', ...frame]);
+      const log = await viewer.page.$eval('#call-log', (element) => ({
+        role: element.getAttribute('role'), live: element.getAttribute('aria-live'),
+        name: element.getAttribute('aria-label'),
+      }));
+      assert.deepEqual([log.role, log.live], ['log', 'off']);
+      assert.ok(log.name, 'the log has no name');
+      await viewer.close();
+    });
+
+    for (const own of ownPages) {
+      test(`with the calls shown (${own.language}), a frame that leaves an error has its line after that display(), before the next call`, async () => {
+        const viewer = await started({ url: server.url + own.page });
+        unsound(viewer);
+        await openCalls(viewer);
+        await clearCalls(viewer);
+        await viewer.move(70, 40);
+        await viewer.page.focus('#viewer');
+        await viewer.page.evaluate(() => document.getElementById('viewer').getContext('webgl').enable(0xbad));
+        await viewer.key('Enter');
+        await expectPicture(viewer, reference('flat'), 'flat');
+        await viewer.key('Enter');
+        await expectPicture(viewer, viewer.first, 'lit again');
+        const enter = `keyboard(13, ${await viewer.pixelOf('lastMove')})`;
+        assert.deepEqual(await callLines(viewer), [enter, '  glutPostRedisplay()', ...frame,
+          `  ${own.prints} ${errorLine}`, enter, '  glutPostRedisplay()', ...frame]);
+        await viewer.close();
+      });
+
+      // Every kind of call the page gives, and where its name leads: a step of how it works, in
+      // the page's language, that names it.
+      test(`with the calls shown (${own.language}), each name leads to its step in how it works, which names it`, async () => {
+        const viewer = await started({ url: server.url + own.page });
+        unsound(viewer);
+        await openCalls(viewer);
+        await viewer.drag(100, 60, 130, 60);
+        await viewer.page.evaluate(() => document.getElementById('viewer').getContext('webgl').enable(0xbad));
+        await roundTripThroughEnter(viewer);
+        await viewer.resizeBy(20, 0);
+        await viewer.page.evaluate(() => document.dispatchEvent(new Event('visibilitychange')));
+        await viewer.settle();
+        const steps = await viewer.page.evaluate(async () => {
+          const found = {};
+          for (const link of document.querySelectorAll('#call-log a')) {
+            const url = new URL(link.href);
+            const doc = new DOMParser().parseFromString(await (await fetch(url)).text(), 'text/html');
+            const step = doc.getElementById(url.hash.slice(1))?.parentElement;
+            found[link.textContent] = { page: url.pathname, lang: doc.documentElement.lang, text: step?.textContent ?? '' };
+          }
+          return found;
+        });
+        const printed = own.prints;
+        assert.deepEqual(Object.keys(steps).sort(), ['display', 'glutPostRedisplay', 'glutSwapBuffers',
+          'keyboard', 'motion', 'mouse', printed, 'reshape', 'windowStatus'].sort());
+        for (const [name, step] of Object.entries(steps)) {
+          assert.equal(step.lang, own.language, `${name} leads to ${step.page}`);
+          assert.ok(step.text.includes(name === printed ? 'Attention, erreur OpenGL' : name),
+            `${name} leads to a step that does not name it: ${step.text}`);
+        }
+        await viewer.close();
+      });
+    }
+
+    // The page a viewer is on once it has come to rest: its address, its language, its words, and
+    // the program running in it with its own texts.
+    async function expectLanguage(viewer, language, address) {
+      const deadline = Date.now() + 20000;
+      let seen;
+      for (;;) {
+        seen = await viewer.page.evaluate(() => ({
+          address: location.pathname,
+          lang: document.documentElement.lang,
+          started: document.getElementById('status')?.textContent === '',
+        })).catch(() => null);
+        if (seen?.started || Date.now() > deadline) break;
+        await sleep(50);
+      }
+      assert.deepEqual(seen, { address, lang: language, started: true });
+      const said = await viewer.page.evaluate(() => ({
+        h1: document.querySelector('h1').textContent,
+        title: document.getElementById('title').textContent,
+        summary: document.querySelector('#calls summary').textContent,
+        other: document.querySelector('#language a').getAttribute('hreflang'),
+      }));
+      assert.deepEqual(said, { h1: words[language].h1, title: 'Gestion clavier', summary: words[language].summary,
+        other: language === 'en' ? 'fr' : 'en' });
+    }
+
+    // The reader's languages as the browser is set to prefer them, and the page each opens in. An
+    // engine that takes one language from its locale is given one.
+    const readers = [
+      { languages: ['fr-FR', 'fr'], opens: 'fr' },
+      { languages: ['en-GB', 'en'], opens: 'en' },
+      { languages: ['de-DE', 'fr-CA', 'en'], opens: 'fr' },
+      { languages: ['de-DE'], opens: 'en' },
+    ];
+    for (const reader of readers.filter((r) => !engine.languagesFromLocale || r.languages.length <= 2)) {
+      const languages = engine.languagesFromLocale ? reader.languages.slice(0, 1) : reader.languages;
+      test(`a reader of ${languages.join(', ')} gets the page in ${words[reader.opens].name}; its link goes to the other and back`, async () => {
+        const reading = await launch(engine, { languages });
+        try {
+          const viewer = await Viewer.open(engine, reading, server.url);
+          // The page opened at the address of no language stays there in English.
+          await expectLanguage(viewer, reader.opens, reader.opens === 'en' ? '/' : '/fr.html');
+          const other = reader.opens === 'en' ? 'fr' : 'en';
+          for (const [language, address] of [[other, `/${other}.html`], [reader.opens, `/${reader.opens}.html`]]) {
+            await Promise.all([viewer.page.waitForNavigation(), viewer.page.click('#language a')]);
+            await expectLanguage(viewer, language, address);
+          }
+          await viewer.page.click('#end');
+          assert.match(await ended(viewer), words[reader.opens].ended);
+          await viewer.close();
+          assert.deepEqual(viewer.messages.filter((m) => !engine.ownMessages?.test(m.text)), [],
+            'the pages said this on the console');
+        } finally {
+          await Viewer.closeAll();
+          await reading.close();
+        }
+      });
+    }
 
     // The program is in its script, so the page needs no host: opened from a folder (a
     // double-click on index.html), it runs as it does from one.

@@ -49,31 +49,117 @@ const named = (name) => files.filter((other) => other !== name && read(name).inc
 test('every file a page loads is named by a hash of its content, and nothing else is', () => {
   const loaded = files.filter((name) => !pages.test(name));
   assert.deepEqual(loaded.map((name) => name.replace(/\.[0-9a-f]{10}\./, '.*.')).sort(), [
-    'cube-frame-viewer.*.js', 'how-it-works.*.svg', 'icon.*.svg', 'page.*.css']);
+    'calls.*.css', 'calls.*.js', 'cube-frame-viewer.*.js', 'how-it-works.*.svg', 'how-it-works.fr.*.svg',
+    'icon.*.svg', 'page.*.css']);
   for (const name of loaded) {
     const hash = crypto.createHash('sha256').update(read(name)).digest('hex').slice(0, 10);
-    assert.equal(name.split('.')[1], hash, `${name} is not named by its content`);
+    assert.equal(name.split('.').at(-2), hash, `${name} is not named by its content`);
   }
   assert.deepEqual(files.filter((name) => pages.test(name)), ['LICENSE-GLU.txt', 'LICENSE-emscripten.txt',
-    'LICENSE.txt', 'how-it-works.html', 'index.html']);
+    'LICENSE.txt', 'en.html', 'fr.html', 'how-it-works.fr.html', 'how-it-works.html', 'index.html']);
 });
 
 test('the pages name the files they load as they are now named, and those files are there', () => {
-  const index = read('index.html').toString();
-  const referred = [...index.matchAll(/(?:href|src)="([^"#:]+)"/g)].map((m) => m[1]);
-  for (const name of referred) {
-    assert.ok(files.includes(name), `index.html refers to ${name}, which is not in the folder`);
+  for (const page of files.filter((name) => name.endsWith('.html'))) {
+    const referred = [...read(page).toString().matchAll(/(?:href|src)="([^"#:]+)/g)].map((m) => m[1]);
+    for (const name of referred) {
+      assert.ok(files.includes(name), `${page} refers to ${name}, which is not in the folder`);
+    }
   }
-  const script = files.find((name) => name.endsWith('.js'));
-  assert.ok(referred.includes(script), 'index.html names no script');
-  // The program's module is inside the script, which fetches nothing.
-  assert.deepEqual(named(script), [], 'the script names other files');
+  const index = read('index.html').toString();
+  const script = files.find((name) => /^cube-frame-viewer\.\w+\.js$/.test(name));
+  assert.ok(index.includes(`src="${script}"`), 'index.html names no script');
+  // The program's module is inside the script, which names only the panel of calls it fetches
+  // when a learner opens it, and that the panel's style sheet.
+  const panel = files.find((name) => /^calls\.\w+\.js$/.test(name));
+  assert.deepEqual(named(script), [panel], 'the script names other files');
+  assert.deepEqual(named(panel).filter((name) => !pages.test(name)), [files.find((name) => /^calls\.\w+\.css$/.test(name))]);
   assert.ok(!read(script).includes('cube-frame-viewer.wasm'), 'the script names a module of its own');
   const doc = read('how-it-works.html').toString();
   assert.match(doc, /<h1>How the viewer works<\/h1>/);
   assert.ok(named('how-it-works.html').some((name) => /^how-it-works\.\w+\.svg$/.test(name)),
     'how-it-works.html shows no picture');
   assert.match(index, /href="how-it-works\.html"/);
+});
+
+// What a page says to its reader, in the order it says it: its texts, and the words it gives as
+// attributes (a title, a name for assistive technology, a description, the sentences its script
+// writes). The pages are written by hand, as plain HTML, and read as such.
+function said(html) {
+  const words = [];
+  const body = html.replace(/<!--[^]*?-->/g, '').replace(/<(script|style)\b[^>]*>[^]*?<\/\1>/g, '');
+  for (const [, tag, text] of [...body.matchAll(/(<[^>]*>)|([^<]+)/g)]) {
+    if (text?.trim()) words.push(text.trim());
+    if (!tag || tag.startsWith('</')) continue;
+    const attributes = Object.fromEntries([...tag.matchAll(/\s([\w-]+)="([^"]*)"/g)].map((m) => [m[1], m[2]]));
+    for (const [name, value] of Object.entries(attributes)) {
+      if (/^(title|alt|aria-label|data-(?!languages).*)$/.test(name) ||
+          (name === 'content' && attributes.name === 'description')) words.push(value);
+    }
+  }
+  return words;
+}
+
+// The same in both: a file's name, the program's own name, punctuation alone.
+const names = /^([\w.-]+\.txt|cube-frame-viewer|\P{L}*)$/u;
+
+test('the French page says all that the English one says, each in French, and nothing more', () => {
+  const english = said(read('en.html').toString());
+  const french = said(read('fr.html').toString());
+  assert.equal(french.length, english.length, `English: ${english.join(' | ')}\nFrench: ${french.join(' | ')}`);
+  english.forEach((words, i) => {
+    if (!names.test(words)) assert.notEqual(french[i], words, `left in English in fr.html: ${words}`);
+  });
+  assert.match(read('fr.html').toString(), /<html lang="fr">/);
+  assert.match(read('en.html').toString(), /<html lang="en">/);
+});
+
+// The English page is at the address of no language too, where it follows its reader; the one at
+// its own address does not.
+test('index.html is the English page that follows its reader\'s language, and en.html the one that stays', () => {
+  const index = read('index.html').toString();
+  assert.match(index, /<html lang="en" data-languages="en fr">/);
+  assert.equal(index.replace(' data-languages="en fr"', ''), read('en.html').toString());
+  // Each page names the other languages' addresses, and its own, as alternates.
+  for (const name of ['index.html', 'en.html', 'fr.html']) {
+    const alternates = [...read(name).toString().matchAll(/<link rel="alternate" hreflang="([\w-]+)" href="([^"]+)">/g)]
+      .map((m) => `${m[1]} ${m[2]}`);
+    assert.deepEqual(alternates, ['en en.html', 'fr fr.html', 'x-default index.html'], name);
+  }
+});
+
+// A step of how it works, by what it names: the functions, variables and files in its code.
+function steps(html) {
+  const blocks = [...html.matchAll(/<(h[12]|li|p|td|th)>([^]*?)<\/\1>/g)];
+  return blocks.map(([, tag, inner]) => ({
+    tag,
+    code: [...inner.matchAll(/<code>([^<]*)<\/code>/g)].map((m) => m[1].replace(/\.fr\./, '.')),
+    anchors: [...inner.matchAll(/<a id="([^"]+)">/g)].map((m) => m[1]),
+    prose: [inner.replace(/<code>[^<]*<\/code>|<[^>]*>/g, ' '), ...[...inner.matchAll(/ alt="([^"]*)"/g)].map((m) => m[1])]
+      .join(' ').replace(/\s+/g, ' ').trim(),
+  }));
+}
+
+test('the French how it works tells the same steps as the English, with the same functions and files in the same order', () => {
+  const english = steps(read('how-it-works.html').toString());
+  const french = steps(read('how-it-works.fr.html').toString());
+  assert.deepEqual(french.map((b) => [b.tag, ...b.anchors, ...b.code]), english.map((b) => [b.tag, ...b.anchors, ...b.code]));
+  english.forEach((block, i) => {
+    // A cell of a single word (a system's name, a library's) is that word in both.
+    if (block.prose.split(' ').length > 1) {
+      assert.notEqual(french[i].prose, block.prose, `left in English in how-it-works.fr.html: ${block.prose}`);
+    }
+  });
+  assert.ok(english.filter((b) => b.anchors.some((a) => /^(drag|enter)-\d$/.test(a))).length >= 12,
+    'how it works has no numbered steps');
+  // Round the text: the page's title and description, and its links.
+  const [englishPage, frenchPage] = ['how-it-works.html', 'how-it-works.fr.html']
+    .map((name) => said(read(name).toString().replace(/<h1>[^]*(?=<\/main>)/, '')));
+  assert.equal(frenchPage.length, englishPage.length, frenchPage.join(' | '));
+  englishPage.forEach((words, i) => assert.notEqual(frenchPage[i], words, `left in English in how-it-works.fr.html: ${words}`));
+  assert.match(read('how-it-works.fr.html').toString(), /<html lang="fr">/);
+  assert.ok(named('how-it-works.fr.html').some((name) => /^how-it-works\.fr\.\w+\.svg$/.test(name)),
+    'how-it-works.fr.html shows no picture of its own');
 });
 
 test('beside every file, a gzip and a brotli copy that decode to it', () => {

@@ -225,7 +225,7 @@ class Page {
 export async function launchWebDriver(engine, options, display) {
   const port = await freePort();
   const server = spawn(options.driver, [`--port=${port}`, '--host=127.0.0.1'],
-    { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' });
+    { env: { ...process.env, ...options.env, DISPLAY: display }, stdio: 'ignore' });
   const url = `http://127.0.0.1:${port}`;
   const deadline = Date.now() + 20000;
   for (;;) {

@@ -1,14 +1,36 @@
 // The page around the program, run before its runtime starts: the window it draws in (the canvas,
 // the frame that shows its title, the grip that resizes it), the console its standard output goes
-// to, the buttons that stand for its keys, and what the page says when the program ends or cannot
-// start.
+// to, the buttons that stand for its keys, the panel of the calls the program is told, and what
+// the page says when the program ends or cannot start, in the page's own language: its words are
+// its document's (the status line's data-* attributes), so that one script serves every language.
 (function() {
+  var root = document.documentElement;
+  // The page opened without a language chosen (index.html) follows the first of the reader's
+  // languages that it has a page in; a page chosen by its address stays as it is.
+  var offered = (root.getAttribute('data-languages') || '').split(' ');
+  var preferred = navigator.languages || [navigator.language];
+  for (var i = 0; offered[0] && i < preferred.length; i++) {
+    var language = String(preferred[i]).slice(0, 2).toLowerCase();
+    if (offered.indexOf(language) < 0) continue;
+    if (language != root.lang) {
+      Module['noInitialRun'] = true;
+      location.replace(language + '.html' + location.search + location.hash);
+      return;
+    }
+    break;
+  }
+
   var canvas = document.getElementById('viewer');
   var pane = document.getElementById('console');
   var nothing = document.getElementById('nothing');
   var status = document.getElementById('status');
   var lastWarning = '';
+  var reason = '';
 
+  // One of the page's sentences, with its blanks filled.
+  function say(name, code, why) {
+    return status.getAttribute('data-' + name).replace('{status}', code).replace('{reason}', why);
+  }
   function end(message) {
     document.body.classList.add('ended');
     status.textContent = message;
@@ -21,16 +43,22 @@
   };
   // Standard output, in the pane as on the console beside a Windows program, and in the browser's
   // console; standard error in the browser's console only. Until the program prints, the page
-  // says that it has not.
+  // says that it has not. The panel of calls hears the lines too, once it is open.
+  var watcher = null;
   Module['print'] = function(line) {
     nothing.hidden = true;
     pane.hidden = false;
     pane.textContent += line + '\n';
     console.log(line);
+    if (watcher) watcher('print', [line]);
   };
   Module['printErr'] = function(line) {
     lastWarning = line;
     console.warn(line);
+  };
+  // The toolkit finds no WebGL: the page says so in its words.
+  Module['noWebGL'] = function() {
+    reason = status.getAttribute('data-no-webgl');
   };
   var started = false;
   Module['onRuntimeInitialized'] = function() {
@@ -42,7 +70,7 @@
   window.addEventListener('error', function(event) {
     if (started) return;
     event.preventDefault();
-    end('cube-frame-viewer could not start: ' + event.message + '. Reload the page to try again.');
+    end(say('unstarted', '', event.message));
   });
   var ended = false;
   // The program's main returns into a runtime that the toolkit holds for the page's events, and
@@ -54,11 +82,11 @@
   };
   Module['onExit'] = function(code) {
     ended = true;
-    end('cube-frame-viewer ended with status ' + code +
-        (code != 0 && lastWarning ? ': ' + lastWarning : '.') + ' Reload the page to start it again.');
+    var why = reason || lastWarning;
+    end(code != 0 && why ? say('failed', code, why) : say('ended', code, ''));
   };
   Module['onAbort'] = function(what) {
-    end('cube-frame-viewer stopped: ' + what + '. Reload the page to start it again.');
+    end(say('stopped', '', what));
   };
 
   // The window resized by its grip as by a window manager's frame: the box the canvas fills
@@ -92,6 +120,24 @@
   // For a device without a keyboard: the program's two keys, as buttons.
   document.getElementById('lighting').addEventListener('click', function() { Module['typeKey'](13); });
   document.getElementById('end').addEventListener('click', function() { Module['typeKey'](27); });
+
+  // The panel of the calls the program is told: its script is fetched the first time a learner
+  // opens it, and hears the toolkit while it is open (calls.js); until then the toolkit tells no
+  // one anything.
+  var calls = document.getElementById('calls');
+  calls.addEventListener('toggle', function fetchPanel() {
+    calls.removeEventListener('toggle', fetchPanel);
+    var script = document.createElement('script');
+    script.src = 'calls.js';
+    script.onload = function() {
+      window['showCalls'](calls, function(heard) {
+        watcher = heard;
+        if (Module['watchCalls']) Module['watchCalls'](heard);
+      });
+    };
+    document.head.appendChild(script);
+  });
+
   // The keys are the program's from the start, as in a new window. Focus lays the page out, so it
   // waits until the browser is idle rather than hold up the program's start and first frame.
   (window.requestIdleCallback || setTimeout)(function() { canvas.focus({preventScroll: true}); });

@@ -23,6 +23,14 @@ const part = /\.part\.html$/;
 
 const files = new Map(inputs.map((input) => [path.basename(input), fs.readFileSync(input)]));
 
+// A style sheet's comments and indentation are for the one who reads its source: the page's first
+// frame waits for the sheet, and they were a third of its bytes.
+for (const [name, content] of files) {
+  if (!name.endsWith('.css')) continue;
+  const bare = content.toString('utf8').replace(/\/\*[^]*?\*\//g, '').replace(/\n\s*/g, '\n');
+  files.set(name, Buffer.from(bare.trimStart(), 'utf8'));
+}
+
 // The file's content with every name of another file that it holds replaced by that file's name
 // in the folder. A name stands between characters that a file name cannot hold there.
 function renamed(content, names) {
@@ -34,9 +42,10 @@ function renamed(content, names) {
   return Buffer.from(result, 'utf8');
 }
 
+// The hash stands before the type: how-it-works.fr.svg is how-it-works.fr.0123456789.svg.
 function hashed(name, content) {
   const hash = crypto.createHash('sha256').update(content).digest('hex').slice(0, 10);
-  const dot = name.indexOf('.');
+  const dot = name.lastIndexOf('.');
   return `${name.slice(0, dot)}.${hash}${name.slice(dot)}`;
 }
 
@@ -50,6 +59,18 @@ for (const [name, content] of files) {
   files.set(name, Buffer.from(page, 'utf8'));
 }
 for (const name of [...files.keys()].filter((n) => part.test(n))) files.delete(name);
+
+// The page that follows its reader's language (its <html> names the languages it has a page in)
+// stands also at the address of its own language, where it follows no one: en.html beside
+// index.html.
+for (const [name, content] of [...files]) {
+  const page = content.toString('utf8');
+  const html = page.match(/<html lang="(\w+)" data-languages="[\w ]+">/);
+  if (!html) continue;
+  const own = `${html[1]}.html`;
+  if (files.has(own)) throw new Error(`${name} follows its reader's language, and ${own} is given too`);
+  files.set(own, Buffer.from(page.replace(html[0], `<html lang="${html[1]}">`), 'utf8'));
+}
 
 // Files named for their content, each once the files it names are: the script names the module.
 const names = new Map();

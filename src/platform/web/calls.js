@@ -1,0 +1,152 @@
+// The panel of the calls the program is told, fetched the first time a learner opens it (page.js):
+// each call the toolkit makes into the program as it comes, and under it what the program asks
+// back and prints, in GLUT's names, each name leading to its step in how it works.
+(function() {
+  var words = {
+    en: {
+      about: 'Each call the toolkit makes into the program, as it comes, and under it what the ' +
+             'program asks back or prints. The moves between two frames fold into one line: ' +
+             'their count, and the last of them.',
+      log: 'The calls, the latest last',
+      clear: 'Clear',
+      prints: 'prints',
+      guide: 'how-it-works.html',
+    },
+    fr: {
+      about: 'Chaque appel que la boîte à outils fait au programme, au moment où il arrive, et ' +
+             'en dessous ce que le programme demande en retour ou écrit. Les mouvements entre ' +
+             'deux images se regroupent sur une ligne\u00a0: leur nombre, et le dernier d’entre eux.',
+      log: 'Les appels, le plus récent en dernier',
+      clear: 'Effacer',
+      prints: 'écrit',
+      guide: 'how-it-works.fr.html',
+    },
+  };
+  // The step of how it works where each call comes in.
+  var steps = {
+    mouse: 'drag-2', motion: 'drag-4', glutPostRedisplay: 'drag-4', display: 'drag-6',
+    glutSwapBuffers: 'drag-8', print: 'drag-8', keyboard: 'enter-2', reshape: 'resize',
+    windowStatus: 'hidden',
+  };
+  // GLUT's names for the values the calls carry; a wheel's buttons (3, 4) have none.
+  var buttons = ['GLUT_LEFT_BUTTON', 'GLUT_MIDDLE_BUTTON', 'GLUT_RIGHT_BUTTON'];
+  var states = ['GLUT_DOWN', 'GLUT_UP'];
+  var visibilities = ['GLUT_HIDDEN', 'GLUT_FULLY_RETAINED', 'GLUT_PARTIALLY_RETAINED',
+                      'GLUT_FULLY_COVERED'];
+  var named = {
+    mouse: function(args) {
+      return [buttons[args[0]] || args[0], states[args[1]], args[2], args[3]];
+    },
+    windowStatus: function(args) { return [visibilities[args[0]]]; },
+  };
+  // What the program asks back and prints comes within the call it answers.
+  var back = {glutPostRedisplay: true, glutSwapBuffers: true, print: true};
+  // A screenful or two of frames: enough to scroll back through a drag, never a page that grows.
+  var kept = 300;
+
+  window['showCalls'] = function(panel, listen) {
+    var said = words[document.documentElement.lang] || words.en;
+    var about = document.createElement('p');
+    about.textContent = said.about;
+    // The log is read when a reader goes to it, not spoken as it grows: a drag adds sixty lines
+    // a second.
+    var log = document.createElement('div');
+    log.id = 'call-log';
+    log.setAttribute('role', 'log');
+    log.setAttribute('aria-live', 'off');
+    log.setAttribute('aria-label', said.log);
+    log.tabIndex = 0;
+    var clear = document.createElement('button');
+    clear.type = 'button';
+    clear.textContent = said.clear;
+    panel.append(about, log, clear);
+    var style = document.createElement('link');
+    style.rel = 'stylesheet';
+    style.href = 'calls.css';
+    document.head.appendChild(style);
+
+    // The line of a run of moves while it runs, and of the redisplays they asked for.
+    var run = null;
+
+    function line(call, args) {
+      var item = document.createElement('div');
+      var name = document.createElement('a');
+      name.href = said.guide + '#' + steps[call];
+      if (back[call]) item.className = 'back';
+      if (call == 'print') {
+        name.textContent = said.prints;
+        var printed = document.createElement('samp');
+        printed.textContent = args[0];
+        item.append(name, ' ', printed);
+      } else {
+        name.textContent = call;
+        var code = document.createElement('code');
+        var shown = document.createElement('span');
+        code.append(name, shown);
+        item.append(code);
+        item.shown = shown;
+        show(item, call, args);
+      }
+      log.appendChild(item);
+      while (log.childElementCount > kept) log.firstElementChild.remove();
+      return item;
+    }
+    function show(item, call, args) {
+      item.shown.textContent = '(' + (named[call] ? named[call](args) : args).join(', ') + ')';
+    }
+    function count(item, times) {
+      if (!item.times) {
+        item.times = document.createElement('span');
+        item.times.className = 'times';
+        item.appendChild(item.times);
+      }
+      item.times.textContent = ' \u00d7' + times;
+    }
+
+    // Kept at its end while a reader is there, once a frame however many calls come; where the
+    // reader is, the log's scrolling says, not a measure taken at each call.
+    var atEnd = true;
+    var following = 0;
+    log.addEventListener('scroll', function() {
+      atEnd = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
+    });
+    function follow() {
+      if (following || !atEnd) return;
+      following = requestAnimationFrame(function() {
+        following = 0;
+        log.scrollTop = log.scrollHeight;
+      });
+    }
+
+    function heard(call, args) {
+      follow();
+      if (run && call == 'motion') {
+        show(run.motion, call, args);
+        count(run.motion, ++run.moves);
+        return;
+      }
+      if (run && call == 'glutPostRedisplay') {
+        if (run.posted) {
+          count(run.posted, ++run.posts);
+        } else {
+          run.posted = line(call, args);
+          run.posts = 1;
+        }
+        return;
+      }
+      run = call == 'motion' ? {motion: line(call, args), moves: 1, posted: null, posts: 0} : null;
+      if (!run) line(call, args);
+    }
+
+    clear.addEventListener('click', function() {
+      log.textContent = '';
+      run = null;
+    });
+    // Closed, the panel hears nothing, and a run of moves before it closed has ended.
+    panel.addEventListener('toggle', function() {
+      run = null;
+      listen(panel.open ? heard : null);
+    });
+    listen(panel.open ? heard : null);
+  };
+})();
