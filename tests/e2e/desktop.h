@@ -93,6 +93,8 @@ public:
     // A window manager puts a frame with a title bar round the window. sway is configured
     // without borders; a bare X server has no manager.
     virtual bool frames() const = 0;
+    // What the desktop shows, in words, for a case that failed on it; empty where it cannot say.
+    virtual std::string describe() { return {}; }
 
 protected:
     std::string problem_;

@@ -70,13 +70,15 @@ bool settle(Desktop& d, const char* name, Screenshot& flatShot, Screenshot& litS
     if (!waitForPicture(grab, allFlat, flatShot, patience)) {
         std::fprintf(stderr,
                      "%s: Enter did not switch the lighting off (the window showed %dx%d, %td "
-                     "pixels in it neither flat nor background)\n",
-                     name, flatShot.width, flatShot.height, notFlat(flatShot));
+                     "pixels in it neither flat nor background; %s)\n",
+                     name, flatShot.width, flatShot.height, notFlat(flatShot),
+                     d.describe().c_str());
         return false;
     }
     d.tap(enterKey);
     if (!waitForPicture(grab, shaded, litShot, patience)) {
-        std::fprintf(stderr, "%s: Enter did not switch the lighting on again\n", name);
+        std::fprintf(stderr, "%s: Enter did not switch the lighting on again (%s)\n", name,
+                     d.describe().c_str());
         return false;
     }
     return true;

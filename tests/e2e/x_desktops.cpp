@@ -78,6 +78,13 @@ public:
         x_->askToClose(window_);
         return true;
     }
+    std::string describe() override
+    {
+        if (!x_) {
+            return {};
+        }
+        return x_->describeFocus(window_) + "; " + x_->describeScreen();
+    }
     bool frames() const override { return false; }
 
 protected:

@@ -286,6 +286,30 @@ std::string XSession::describeScreen()
     return said.str();
 }
 
+std::string XSession::describeFocus(Window w)
+{
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus(dpy_, &focused, &revert);
+    const XWindowAttributes a = geometry(w);
+    const Pixel at = pointer(w);
+    std::ostringstream said;
+    said << "the keys go to ";
+    if (focused == w) {
+        said << "the window";
+    } else if (focused == PointerRoot) {
+        said << "the window under the pointer";
+    } else if (focused == None) {
+        said << "no window";
+    } else {
+        said << "0x" << std::hex << focused << std::dec << ", not the window";
+    }
+    said << "; the window " << a.width << "x" << a.height << " at " << a.x << "," << a.y
+         << (a.map_state == IsViewable ? " mapped" : " unmapped") << ", the pointer at " << at.x
+         << "," << at.y << " in it";
+    return said.str();
+}
+
 GlVisual XSession::glVisual(Window w)
 {
     // Some platforms draw into a child window that covers the top-level window whole.

@@ -77,6 +77,8 @@ public:
     // selection, the manager that names itself, and each top-level window (its size, whether it
     // is mapped, its title) with the windows it holds.
     std::string describeScreen();
+    // Where the keys go and where the pointer is, against the window `w`.
+    std::string describeFocus(Window w);
     // The visual of the window the program draws into: the innermost window that fills `w`.
     GlVisual glVisual(Window w);
     Screenshot grab(Window w);
