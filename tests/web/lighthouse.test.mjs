@@ -1,6 +1,6 @@
 // Lighthouse's audits of the built page as the project's server serves it, as web developers
 // audit a page: accessibility, best practices and what search engines look for, each at 100, on
-// a desktop's screen and a phone's. The audits run in the engines that Lighthouse drives
+// a desktop's screen and a phone's, for the page and how-it-works in each of their languages. The audits run in the engines that Lighthouse drives
 // (engines.mjs), which reach nothing but 127.0.0.1. Its performance score is left out: the page's
 // start-up is measured against a hand-written page instead (bench/web_bench.mjs). Run by
 // scripts/web.sh test.
@@ -14,6 +14,10 @@ import { launch, site } from './driver.mjs';
 import { selected } from './engines.mjs';
 
 const categories = ['accessibility', 'best-practices', 'seo'];
+
+// The pages a reader lands on: the page as its address opens it, its French, and how-it-works in
+// both languages.
+const pages = ['', 'fr.html', 'how-it-works.html', 'how-it-works.fr.html'];
 
 const screens = {
   desktop: { mobile: false, width: 1350, height: 940, deviceScaleFactor: 1, disabled: false },
@@ -52,20 +56,23 @@ for (const engine of selected().filter((e) => e.audits)) {
       await server?.close();
     });
 
-    for (const [formFactor, screenEmulation] of Object.entries(screens)) {
-      test(`on a ${formFactor === 'mobile' ? 'phone' : 'desktop'}: ${categories.join(', ')} at 100`, async () => {
-        const port = Number(new URL(browser.wsEndpoint()).port);
-        const result = await lighthouse(server.url, { port, output: 'json', logLevel: 'error' }, {
-          extends: 'lighthouse:default',
-          settings: { onlyCategories: categories, formFactor, screenEmulation, throttlingMethod: 'provided' },
+    for (const page of pages) {
+      for (const [formFactor, screenEmulation] of Object.entries(screens)) {
+        test(`${page || 'the page'} on a ${formFactor === 'mobile' ? 'phone' : 'desktop'}: ${categories.join(', ')} at 100`, async () => {
+          const port = Number(new URL(browser.wsEndpoint()).port);
+          const address = server.url + page;
+          const result = await lighthouse(address, { port, output: 'json', logLevel: 'error' }, {
+            extends: 'lighthouse:default',
+            settings: { onlyCategories: categories, formFactor, screenEmulation, throttlingMethod: 'provided' },
+          });
+          const report = result.lhr;
+          assert.equal(report.runtimeError, undefined, report.runtimeError?.message);
+          assert.equal(report.finalDisplayedUrl, address);
+          for (const category of categories) {
+            assert.equal(report.categories[category].score, 1, `${category}: ${failing(report, category).join('; ')}`);
+          }
         });
-        const report = result.lhr;
-        assert.equal(report.runtimeError, undefined, report.runtimeError?.message);
-        assert.equal(report.finalDisplayedUrl, server.url);
-        for (const category of categories) {
-          assert.equal(report.categories[category].score, 1, `${category}: ${failing(report, category).join('; ')}`);
-        }
-      });
+      }
     }
   });
 }

@@ -434,7 +434,9 @@ for (const engine of selected()) {
           return error.name;
         }
       }), /^EvalError$/);
-      const elsewhere = viewer.requests.filter((url) => !url.startsWith(server.url));
+      // A data: address is fetched from nowhere: Firefox draws the marker of the panel's summary
+      // in a font of its own that it gives as one.
+      const elsewhere = viewer.requests.filter((url) => !url.startsWith(server.url) && !url.startsWith('data:'));
       assert.deepEqual(elsewhere, []);
       // The page, its style sheet and its script, the program inside it: nothing more to fetch.
       const asked = server.requests.map((name) => name.replace(/\.[0-9a-f]{10}\./, '.*.'));
@@ -763,6 +765,7 @@ for (const engine of selected()) {
       await togglePanel(viewer);
       await viewer.drag(100, 60, 130, 60);
       await roundTripThroughEnter(viewer);
+      await viewer.settle();
       await togglePanel(viewer);
       assert.deepEqual(await callLines(viewer), lines, 'the closed panel heard the calls');
       await viewer.close();

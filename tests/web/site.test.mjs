@@ -116,15 +116,16 @@ test('the French page says all that the English one says, each in French, and no
 
 // The English page is at the address of no language too, where it follows its reader; the one at
 // its own address does not.
-test('index.html is the English page that follows its reader\'s language, and en.html the one that stays', () => {
+test('index.html is the English page that follows its reader\'s language, en.html the one that stays, and each page links to its other language', () => {
   const index = read('index.html').toString();
   assert.match(index, /<html lang="en" data-languages="en fr">/);
   assert.equal(index.replace(' data-languages="en fr"', ''), read('en.html').toString());
-  // Each page names the other languages' addresses, and its own, as alternates.
-  for (const name of ['index.html', 'en.html', 'fr.html']) {
-    const alternates = [...read(name).toString().matchAll(/<link rel="alternate" hreflang="([\w-]+)" href="([^"]+)">/g)]
-      .map((m) => `${m[1]} ${m[2]}`);
-    assert.deepEqual(alternates, ['en en.html', 'fr fr.html', 'x-default index.html'], name);
+  // Each page links to the other language's, saying its language.
+  const links = { 'index.html': 'fr fr.html', 'en.html': 'fr fr.html', 'fr.html': 'en en.html',
+    'how-it-works.html': 'fr how-it-works.fr.html', 'how-it-works.fr.html': 'en how-it-works.html' };
+  for (const [name, other] of Object.entries(links)) {
+    const [, href, language] = read(name).toString().match(/<p id="language"><a href="([^"]+)" hreflang="([\w-]+)"/);
+    assert.equal(`${language} ${href}`, other, name);
   }
 });
 
