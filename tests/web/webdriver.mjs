@@ -221,6 +221,19 @@ class Page {
   }
 }
 
+// The session's commands sent one after another: WebKitWebDriver (2.54) given a second while a
+// click waits for the page it opens (a look at the address, say) can leave both waiting for ever.
+function oneAtATime(driver) {
+  const execute = driver.execute.bind(driver);
+  let last = Promise.resolve();
+  driver.execute = (command) => {
+    const result = last.then(() => execute(command));
+    last = result.catch(() => {});
+    return result;
+  };
+  return driver;
+}
+
 // The driver's server and, through it, one browser session a page.
 export async function launchWebDriver(engine, options, display) {
   const port = await freePort();
@@ -248,7 +261,7 @@ export async function launchWebDriver(engine, options, display) {
         timer = setTimeout(() => reject(new Error(`${options.driver} started no browser`)), 60000);
       });
       try {
-        return new Page(await Promise.race([session, late]), engine);
+        return new Page(oneAtATime(await Promise.race([session, late])), engine);
       } finally {
         clearTimeout(timer);
       }
