@@ -145,12 +145,14 @@ for (const engine of selected()) {
       { name: 'desktop', width: 1280, height: 800 },
       { name: 'phone', width: 390, height: 844, touch: true },
     ];
-    for (const screen of screens) {
-      test(`on a ${screen.name}'s screen the page says what it is and shows the window as a window`, async () => {
-        const viewer = await started({ width: screen.width, height: screen.height,
+    for (const [screen, own] of screens.flatMap((screen) => ownPages.map((own) => [screen, own]))) {
+      test(`on a ${screen.name}'s screen the page in ${words[own.language].name} says what it is and shows the window as a window, and its calls beside it`, async () => {
+        const viewer = await started({ url: server.url + own.page, width: screen.width, height: screen.height,
           touch: screen.touch && engine.touchApis.includes(true) });
-        if (screenshots) await viewer.screenshotTo(path.join(screenshots, `${engine.key}-${screen.name}.png`));
-        assert.match(await viewer.page.$eval('h1', (h) => h.textContent), /^Cube frame viewer$/);
+        const shot = (what) => screenshots &&
+          viewer.screenshotTo(path.join(screenshots, `${engine.key}-${screen.name}-${own.language}${what}.png`));
+        await shot('');
+        assert.equal(await viewer.page.$eval('h1', (h) => h.textContent), words[own.language].h1);
         for (const seen of ['h1', '#title', '#viewer', '#controls', '#nothing']) {
           assert.ok(await viewer.seen(seen), `${seen} is not to be seen`);
         }
@@ -169,6 +171,18 @@ for (const engine of selected()) {
         assert.ok(!(await viewer.seen('#console')), 'an empty output box is shown');
         assert.ok(await viewer.page.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
           'the page scrolls sideways');
+        // The panel open under the window after a drag: its longest lines wrap or scroll in it, and
+        // the page still does not scroll sideways.
+        await openCalls(viewer);
+        await viewer.drag(100, 100, 130, 100);
+        await viewer.key('Enter');
+        await viewer.settle();
+        await viewer.page.evaluate(() => document.getElementById('calls').scrollIntoView());
+        await viewer.settle();
+        await shot('-calls');
+        assert.ok(await viewer.seen('#call-log'), 'the calls are not to be seen');
+        assert.ok(await viewer.page.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
+          'with the calls shown, the page scrolls sideways');
         await viewer.close();
       });
     }

@@ -6,7 +6,7 @@
     en: {
       about: 'Each call the toolkit makes into the program, as it comes, and under it what the ' +
              'program asks back or prints. The moves between two frames fold into one line: ' +
-             'their count, and the last of them.',
+             'how many, and where the last one ended.',
       log: 'The calls, the latest last',
       clear: 'Clear',
       prints: 'prints',
@@ -15,7 +15,7 @@
     fr: {
       about: 'Chaque appel que la boîte à outils fait au programme, au moment où il arrive, et ' +
              'en dessous ce que le programme demande en retour ou écrit. Les mouvements entre ' +
-             'deux images se regroupent sur une ligne\u00a0: leur nombre, et le dernier d’entre eux.',
+             'deux images tiennent sur une ligne\u00a0: leur nombre et la position du dernier.',
       log: 'Les appels, le plus récent en dernier',
       clear: 'Effacer',
       prints: 'écrit',
