@@ -54,6 +54,26 @@ bool shaded(const Screenshot& s)
     return !allFlat(s);
 }
 
+// The viewer's own first frame: cleared to the background out to every edge, the model lit. A
+// window it has not drawn in yet shows the screen under it, black, which is neither flat nor
+// background either; input sent then comes before the first frame, and a resize then leaves that
+// frame drawn at the window's first size (Mesa takes the size when the context is made current
+// and after each swap), the rest of the window black.
+bool firstDrawn(const Screenshot& s)
+{
+    for (int x = 0; x < s.width; ++x) {
+        if (!near(s.at(x, 0), background) || !near(s.at(x, s.height - 1), background)) {
+            return false;
+        }
+    }
+    for (int y = 0; y < s.height; ++y) {
+        if (!near(s.at(0, y), background) || !near(s.at(s.width - 1, y), background)) {
+            return false;
+        }
+    }
+    return s.width > 0 && shaded(s);
+}
+
 // Pixels of a picture that the flat model and the background do not account for.
 std::ptrdiff_t notFlat(const Screenshot& s)
 {
@@ -119,7 +139,7 @@ int main(int argc, char** argv)
             return 1;
         }
         Screenshot shot;
-        if (!waitForPicture([&] { return desktop->grab(); }, shaded, shot, patience)) {
+        if (!waitForPicture([&] { return desktop->grab(); }, firstDrawn, shot, patience)) {
             std::fprintf(stderr, "the viewer drew no frame\n");
             return 1;
         }
