@@ -861,8 +861,9 @@ for (const engine of selected()) {
       });
     }
 
-    // The page a viewer is on once it has come to rest: its address, its language, its words, and
-    // the program running in it with its own texts.
+    // The page a viewer is on once it has come to rest at the address: its language, its words,
+    // and the program running in it with its own texts. A driver's click can return before the
+    // page it opens has replaced the one clicked on, which is itself at rest.
     async function expectLanguage(viewer, language, address) {
       const deadline = Date.now() + 20000;
       let seen;
@@ -872,7 +873,7 @@ for (const engine of selected()) {
           lang: document.documentElement.lang,
           started: document.getElementById('status')?.textContent === '',
         })).catch(() => null);
-        if (seen?.started || Date.now() > deadline) break;
+        if ((seen?.started && seen.address === address) || Date.now() > deadline) break;
         await sleep(50);
       }
       assert.deepEqual(seen, { address, lang: language, started: true });
