@@ -9,6 +9,7 @@
 #   unplug 0 0        the session's devices taken away, with whatever they hold, and new ones
 # Usage: mutter_input.py WIDTH HEIGHT   (the output's size)
 import sys
+import time
 
 import dbus
 
@@ -22,6 +23,14 @@ def main():
         return 2
     width, height = int(sys.argv[1]), int(sys.argv[2])
     bus = dbus.SessionBus()
+    # mutter takes its name on the bus as it comes up, which on a busy machine can be after it has
+    # started the session's programs: until then the bus knows no such name.
+    deadline = time.monotonic() + 30
+    while not bus.name_has_owner(SERVICE):
+        if time.monotonic() > deadline:
+            print(f"{SERVICE} is not on the session bus after 30 s", file=sys.stderr)
+            return 1
+        time.sleep(0.05)
     desktop = bus.get_object(SERVICE, "/org/gnome/Mutter/RemoteDesktop")
 
     def start():
