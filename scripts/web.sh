@@ -2,9 +2,9 @@
 # Builds the web page, dist/web/, with emscripten from the same sources, against GLU's quadric
 # code from the upstream tarball that Debian's GLU source package names. "serve" then serves it
 # on 127.0.0.1:8000 as a careful static host does; "test" checks that a second build from the
-# same sources elsewhere gives the same files byte for byte, draws the native viewer's frames under
-# Xvfb for comparison, checks the folder's names and copies, the loopback server and the
-# hand-written page the start-up is measured against, and runs the web suite against the page in
+# same sources elsewhere gives the same files byte for byte, draws the native viewer's frames and
+# the generated scenes of OpenGL calls under Xvfb for comparison, checks the folder's names and
+# copies, the loopback server and the hand-written page the start-up is measured against, and runs the web suite against the page in
 # Debian's Chromium, Firefox and WebKitGTK (WEB_ENGINES names fewer), with Lighthouse's audits in
 # Chromium, leaving screenshots of the page in build/web/screenshots.
 # Usage: scripts/web.sh [serve|test]
@@ -70,18 +70,23 @@ done
 echo "reproducible: $(cat dist/web/* | sha256sum | cut -d' ' -f1) from both builds"
 
 cmake --preset ci >/dev/null
-cmake --build --preset ci --target cube-frame-viewer reference-frames -j "$(nproc)"
+cmake --build --preset ci --target cube-frame-viewer reference-frames gl-scenes -j "$(nproc)"
 reference=build/ci/web-reference
 rm -rf "$reference"
 mkdir -p "$reference"
 scripts/with-xvfb.sh build/ci/tests/reference-frames build/ci/src/app/cube-frame-viewer "$reference"
 echo "native frames to compare with: $(cd "$reference" && ls | tr '\n' ' ')"
+# The generated scenes as Mesa draws them, for the page's layer to be held to.
+scenes=build/ci/gl-scenes.jsonl
+scripts/with-xvfb.sh build/ci/tests/gl-scenes >"$scenes"
+echo "scenes drawn by Mesa to compare with: $(wc -l <"$scenes")"
 
 screenshots=build/web/screenshots
 rm -rf "$screenshots"
 mkdir -p "$screenshots"
 WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference WEB_SCREENSHOTS=$root/$screenshots \
-  WEB_GL_CALLS=$root/build/web/program \
+  WEB_GL_CALLS=$root/build/web/program WEB_GL_SCENES=$root/$scenes \
   node --test tests/web/server.test.mjs tests/web/site.test.mjs tests/web/gl-calls.test.mjs \
+  tests/web/gl-scenes.test.mjs \
   tests/web/page.test.mjs tests/web/lighthouse.test.mjs tests/web/limit.test.mjs
 echo "screenshots of the page in each engine, to look at: $screenshots"

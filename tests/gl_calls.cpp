@@ -57,32 +57,29 @@ constexpr int stackDepth = 32;
 
 }  // namespace
 
-void Seen::error()
+std::string errorName(GLenum code)
 {
-    const GLenum code = glGetError();
     switch (code) {
     case GL_NO_ERROR:
-        items.emplace_back("GL_NO_ERROR");
-        break;
+        return "GL_NO_ERROR";
     case GL_INVALID_ENUM:
-        items.emplace_back("GL_INVALID_ENUM");
-        break;
+        return "GL_INVALID_ENUM";
     case GL_INVALID_VALUE:
-        items.emplace_back("GL_INVALID_VALUE");
-        break;
+        return "GL_INVALID_VALUE";
     case GL_INVALID_OPERATION:
-        items.emplace_back("GL_INVALID_OPERATION");
-        break;
+        return "GL_INVALID_OPERATION";
     case GL_STACK_OVERFLOW:
-        items.emplace_back("GL_STACK_OVERFLOW");
-        break;
+        return "GL_STACK_OVERFLOW";
     case GL_STACK_UNDERFLOW:
-        items.emplace_back("GL_STACK_UNDERFLOW");
-        break;
+        return "GL_STACK_UNDERFLOW";
     default:
-        items.emplace_back("error " + std::to_string(code));
-        break;
+        return "error " + std::to_string(code);
     }
+}
+
+void Seen::error()
+{
+    items.push_back(errorName(glGetError()));
 }
 
 void Seen::pixel(int x, int y)

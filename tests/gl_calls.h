@@ -33,6 +33,9 @@ const std::vector<GlCallsCase>& glCallsCases();
 // the colour, the window cleared to black, no error pending.
 void startGlCallsCase();
 
+// The error's name, as the cases say it.
+std::string errorName(unsigned int code);
+
 // The pixel's red, green and blue, from the window the cases draw in; each platform reads it its
 // own way.
 struct Colour {

@@ -15,13 +15,6 @@ void PrintTo(const GlCallsCase& c, std::ostream* os)
     *os << c.name;
 }
 
-Colour readPixel(int x, int y)
-{
-    unsigned char rgb[3] = {};
-    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-    return {rgb[0], rgb[1], rgb[2]};
-}
-
 namespace {
 
 class GlCalls : public ::testing::TestWithParam<GlCallsCase> {

@@ -111,6 +111,11 @@ export const engines = {
     browserKeys,
     // Lighthouse audits pages in Chromium only.
     audits: true,
+    // Pixels of a generated scene that SwiftShader draws otherwise than Mesa beyond an edge a
+    // pixel apart (gl-scenes.test.mjs): it places a triangle from vertices snapped to a coarser
+    // grid of its own, so that a sliver of a triangle under a pixel wide may cover a pixel or two
+    // that Mesa's does not, and not one it does (seen: at most 4 a scene, on Debian 12).
+    strayPixels: 12,
   },
   firefox: {
     name: 'Firefox',
@@ -142,6 +147,8 @@ export const engines = {
     hidesBehindAnother: true,
     browserKeys,
     audits: false,
+    // Its WebGL is Mesa's llvmpipe, as the native program's OpenGL.
+    strayPixels: 0,
   },
   webkit: {
     name: 'WebKit',
@@ -178,6 +185,8 @@ export const engines = {
     hidesBehindAnother: false,
     browserKeys,
     audits: false,
+    // Its WebGL is Mesa's llvmpipe, as the native program's OpenGL.
+    strayPixels: 0,
   },
 };
 

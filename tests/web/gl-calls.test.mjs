@@ -25,7 +25,7 @@ for (const engine of selected()) {
       assert.ok(program, 'WEB_GL_CALLS names the folder of the gl-calls program');
       folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gl-calls-'));
       fs.copyFileSync(path.join(here, 'gl-calls.html'), path.join(folder, 'index.html'));
-      fs.copyFileSync(path.join(program, 'gl-calls.js'), path.join(folder, 'gl-calls.js'));
+      fs.copyFileSync(path.join(program, 'gl-calls.js'), path.join(folder, 'program.js'));
       server = await serve(folder);
       browser = await launch(engine);
     });

@@ -1,0 +1,95 @@
+// Short OpenGL programs made from a seed, of exactly the calls the page's OpenGL layer covers, with
+// the values GL takes for them and some it refuses: one scene runs the same calls in a window of
+// the system's OpenGL (gl_scenes_native.cpp) and in the page's layer (web/gl_scenes_page.cpp), and
+// the web suite compares the errors and the pictures (web/gl-scenes.test.mjs).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The window a scene draws in is this many pixels a side.
+inline constexpr int glScenesWindowSize = 32;
+
+// The seeds the web suite draws on every run; a longer run on demand takes others
+// (scripts/gl-scenes.sh).
+inline constexpr int glScenesFirstSeed = 1;
+inline constexpr int glScenesSuiteCount = 300;
+
+struct SceneCall {
+    enum Kind {
+        matrixMode,
+        loadIdentity,
+        pushMatrix,
+        popMatrix,
+        rotate,
+        translate,
+        ortho,
+        viewport,
+        enable,
+        disable,
+        light,
+        material,
+        clearColor,
+        clear,
+        begin,
+        end,
+        normal,
+        normalv,
+        colour,
+        vertex,
+        texCoord,
+        flush,
+        getError,
+    };
+    Kind kind = getError;
+    // The call's enums, first and second (a mode, a capability, a light or a face, a primitive,
+    // a mask; a parameter's name), and its numbers.
+    unsigned int name = 0;
+    unsigned int pname = 0;
+    double v[6] = {};
+};
+
+struct Scene {
+    std::uint64_t seed = 0;
+    std::vector<SceneCall> calls;
+    // The call the page's layer does not draw, which stops the program there, or -1.
+    int uncovered = -1;
+};
+
+Scene makeScene(std::uint64_t seed);
+
+// The scene as the statements of a case of gl_calls.cpp: each glGetError a `seen.error();`.
+std::string sceneCode(const Scene& scene);
+
+// A digest of the scene's text, for the two sides to show that they made the same scene.
+std::string sceneDigest(const Scene& scene);
+
+// What the layer says as it stops the program at the scene's uncovered call, or "".
+std::string uncoveredMessage(const Scene& scene);
+
+// The state every scene starts from, whatever the one before left: both matrices the identity at
+// the bottom of their stacks, the modelview selected, the whole window the viewport, lighting,
+// light 0, normalising and the depth test off, light 0 and the front material as GL starts them,
+// white the colour, the window cleared to black, no error pending.
+void startScene();
+
+struct SceneOutcome {
+    // Each glGetError's answer, by its name.
+    std::vector<std::string> errors;
+    // The window once the scene has drawn, bottom row first, three bytes a pixel.
+    std::vector<unsigned char> rgb;
+};
+
+// Runs the scene's calls from the state startScene leaves, and reads the window.
+SceneOutcome runScene(const Scene& scene);
+
+// A JSON string, a list of them, and the outcome as the members of a JSON object:
+// "errors":[...],"rgb":"..." (the pixels in hexadecimal).
+std::string jsonString(const std::string& text);
+std::string jsonList(const std::vector<std::string>& items);
+std::string outcomeFields(const SceneOutcome& outcome);
+
+// The whole window's pixels, bottom row first, three bytes a pixel; each platform reads them its
+// own way.
+void readWindow(unsigned char* rgb, int width, int height);
