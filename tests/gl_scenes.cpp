@@ -2,9 +2,12 @@
 // both draw the same calls from the same seed.
 #include "gl_scenes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
+#include <numeric>
 
 #include "gl_calls.h"
 #include "toolkit.h"
@@ -63,8 +66,11 @@ struct Making {
     Random random;
     Scene scene;
     bool modelviewSelected = true;
-    int depth[2] = {1, 1};
+    int depths[2] = {1, 1};
     double extent = 1.0;
+
+    // The selected stack's.
+    int& depth() { return depths[modelviewSelected ? 0 : 1]; }
 };
 
 void add(Making& m, SceneCall::Kind kind, unsigned int name = 0, unsigned int pname = 0,
@@ -111,24 +117,19 @@ void addDirection(Making& m, SceneCall::Kind kind, double scale, unsigned int na
     add(m, kind, name, pname, {x, y, z, 0.0});
 }
 
-int& depth(Making& m)
-{
-    return m.depth[m.modelviewSelected ? 0 : 1];
-}
-
 void addPush(Making& m)
 {
     add(m, SceneCall::pushMatrix);
-    if (depth(m) < stackDepth) {
-        ++depth(m);
+    if (m.depth() < stackDepth) {
+        ++m.depth();
     }
 }
 
 void addPop(Making& m)
 {
     add(m, SceneCall::popMatrix);
-    if (depth(m) > 1) {
-        --depth(m);
+    if (m.depth() > 1) {
+        --m.depth();
     }
 }
 
@@ -307,9 +308,7 @@ void addMatrix(Making& m)
     case 6: {
         // A box, now and then of no width, height or depth, which GL refuses.
         double box[6];
-        for (double& side : box) {
-            side = r.grid(-4.0, 4.0, quarter);
-        }
+        std::generate(std::begin(box), std::end(box), [&r] { return r.grid(-4.0, 4.0, quarter); });
         if (r.chance(15)) {
             const int pair = 2 * r.between(0, 2);
             box[pair + 1] = box[pair];
@@ -328,7 +327,7 @@ void addMatrix(Making& m)
         // To the stack's depth and beyond, or to its bottom and beyond.
         const bool up = r.chance(50);
         const int count =
-            up ? stackDepth - depth(m) + r.between(0, 1) : depth(m) - 1 + r.between(0, 1);
+            up ? stackDepth - m.depth() + r.between(0, 1) : m.depth() - 1 + r.between(0, 1);
         for (int i = 0; i < count; ++i) {
             up ? addPush(m) : addPop(m);
         }
@@ -554,10 +553,10 @@ constexpr Named primitives[] = {{GL_POINTS, "GL_POINTS"},
 
 template <std::size_t n> std::string enumText(unsigned int value, const Named (&among)[n])
 {
-    for (const Named& named : among) {
-        if (named.value == value) {
-            return named.name;
-        }
+    const auto* found = std::find_if(std::begin(among), std::end(among),
+                                     [value](const Named& named) { return named.value == value; });
+    if (found != std::end(among)) {
+        return found->name;
     }
     if (value >= GL_LIGHT0 && value < GL_LIGHT0 + 16) {
         return "GL_LIGHT0 + " + std::to_string(value - GL_LIGHT0);
@@ -720,10 +719,11 @@ std::string sceneCode(const Scene& scene)
 // FNV-1a, of 64 bits.
 std::string sceneDigest(const Scene& scene)
 {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : sceneCode(scene)) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
-    }
+    const std::string code = sceneCode(scene);
+    const std::uint64_t hash = std::accumulate(
+        code.begin(), code.end(), 0xcbf29ce484222325ULL, [](std::uint64_t h, char c) {
+            return (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        });
     char text[20];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return text;
