@@ -393,9 +393,14 @@ void addMaterial(Making& m)
     const unsigned int face = r.pick(faces);
     const unsigned int name = r.pick(names);
     switch (r.between(0, 9)) {
-    case 0:
-        add(m, SceneCall::material, face, GL_SHININESS, {r.chance(80) ? 64.0 : 129.0});
+    // A shininess of none, or out of its range, which GL refuses. Any other changes Mesa's picture
+    // where a normal is longer than one, though the specular colour it would shape is zero (seen:
+    // 64, normals 2.2 and 2.5 long, the lit red full on where it is 213 of 255 at 0).
+    case 0: {
+        const double shininess = r.chance(60) ? 0.0 : r.chance(50) ? 129.0 : -1.0;
+        add(m, SceneCall::material, face, GL_SHININESS, {shininess});
         break;
+    }
     case 1:
         add(m, SceneCall::material, face, GL_SPECULAR, {0.0, 0.0, 0.0, 1.0});
         break;
@@ -767,6 +772,8 @@ void startScene()
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    const GLfloat dull[] = {0.0F};
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SHININESS, dull);
     glColor4fv(white);
     glNormal3f(0.0F, 0.0F, 1.0F);
     glClearColor(0.0F, 0.0F, 0.0F, 1.0F);

@@ -17,7 +17,7 @@ inline constexpr int glScenesFirstSeed = 1;
 inline constexpr int glScenesSuiteCount = 300;
 
 struct SceneCall {
-    enum Kind {
+    enum Kind : std::uint8_t {
         matrixMode,
         loadIdentity,
         pushMatrix,
