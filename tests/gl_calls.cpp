@@ -52,6 +52,28 @@ void pops(int count)
     }
 }
 
+// Lit by light 0 from the front, white, with no ambient light of its own; the material's diffuse
+// colour white and its ambient colour as given, so that a face's shade is the scene's ambient
+// light on that (a fifth of it) and the cosine of its normal with the light.
+void light(float ambient)
+{
+    const GLfloat white[] = {1.0F, 1.0F, 1.0F, 1.0F};
+    const GLfloat none[] = {0.0F, 0.0F, 0.0F, 1.0F};
+    const GLfloat own[] = {ambient, ambient, ambient, 1.0F};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_POSITION, directional);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, own);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+}
+
+// The colours the cases draw with and clear to, as Seen::pixel gives them.
+const std::string drawn = "1 1 1";
+const std::string background = "0 0 0";
+
 // The deepest stack OpenGL 1.x must hold, and what Mesa holds, for both matrices.
 constexpr int stackDepth = 32;
 
@@ -85,8 +107,17 @@ void Seen::error()
 void Seen::pixel(int x, int y)
 {
     glFlush();
-    constexpr unsigned char half = 128;
-    items.emplace_back(readPixel(x, y).r >= half ? "drawn" : "background");
+    const Colour c = readPixel(x, y);
+    std::string text;
+    for (const unsigned char channel : {c.r, c.g, c.b}) {
+        constexpr int full = 255;
+        constexpr int tenths = 10;
+        const int tenth = (channel * tenths + full / 2) / full;
+        text += (text.empty() ? "" : " ") + (tenth == 0        ? std::string("0")
+                                             : tenth == tenths ? std::string("1")
+                                                               : "0." + std::to_string(tenth));
+    }
+    items.push_back(text);
 }
 
 void startGlCallsCase()
@@ -99,6 +130,7 @@ void startGlCallsCase()
     }
     glViewport(0, 0, glCallsWindowSize, glCallsWindowSize);
     glDisable(GL_LIGHTING);
+    glDisable(GL_NORMALIZE);
     glDisable(GL_DEPTH_TEST);
     const GLfloat white[] = {1.0F, 1.0F, 1.0F, 1.0F};
     glColor4fv(white);
@@ -132,7 +164,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.pixel(centre, centre);
              seen.pixel(right, centre);
          },
-         {"GL_INVALID_ENUM", "background", "drawn"}},
+         {"GL_INVALID_ENUM", background, drawn}},
 
         {"OrthoMultipliesTheProjectionByItsBox",
          [](Seen& seen) {
@@ -144,7 +176,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.pixel(centre, centre);
              seen.pixel(left, centre);
          },
-         {"GL_NO_ERROR", "drawn", "background"}},
+         {"GL_NO_ERROR", drawn, background}},
 
         {"OrthoWithNoWidthHeightOrDepthIsAnInvalidValueAndTheProjectionStays",
          [](Seen& seen) {
@@ -160,7 +192,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.pixel(centre, centre);
              seen.pixel(right, centre);
          },
-         {"GL_INVALID_VALUE", "GL_INVALID_VALUE", "GL_INVALID_VALUE", "drawn", "background"}},
+         {"GL_INVALID_VALUE", "GL_INVALID_VALUE", "GL_INVALID_VALUE", drawn, background}},
 
         {"TheViewportTakesThePictureToItsPartOfTheWindow",
          [](Seen& seen) {
@@ -170,7 +202,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.pixel(glCallsWindowSize / 4, glCallsWindowSize / 4);
              seen.pixel(centre, centre);
          },
-         {"GL_NO_ERROR", "drawn", "background"}},
+         {"GL_NO_ERROR", drawn, background}},
 
         {"AViewportOfNegativeSizeIsAnInvalidValueAndTheViewportStays",
          [](Seen& seen) {
@@ -181,7 +213,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              square(0.0F, 0.0F);
              seen.pixel(centre, centre);
          },
-         {"GL_INVALID_VALUE", "GL_INVALID_VALUE", "drawn"}},
+         {"GL_INVALID_VALUE", "GL_INVALID_VALUE", drawn}},
 
         {"APopGivesBackTheMatrixPushed",
          [](Seen& seen) {
@@ -194,7 +226,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.pixel(centre, centre);
              seen.pixel(right, centre);
          },
-         {"GL_NO_ERROR", "drawn", "background"}},
+         {"GL_NO_ERROR", drawn, background}},
 
         {"APopAtTheBottomOfTheStackUnderflowsAndLeavesTheMatrix",
          [](Seen& seen) {
@@ -205,7 +237,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.pixel(centre, centre);
              seen.pixel(right, centre);
          },
-         {"GL_STACK_UNDERFLOW", "background", "drawn"}},
+         {"GL_STACK_UNDERFLOW", background, drawn}},
 
         {"TheModelviewStackHolds32MatricesAndNoMore",
          [](Seen& seen) {
@@ -266,7 +298,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.pixel(centre, centre);
              seen.pixel(right, centre);
          },
-         {"GL_INVALID_OPERATION", "GL_NO_ERROR", "drawn", "drawn"}},
+         {"GL_INVALID_OPERATION", "GL_NO_ERROR", drawn, drawn}},
 
         {"SwitchesClearsTheViewportLightsAndFlushesBetweenBeginAndEndAreRefused",
          [](Seen& seen) {
@@ -287,7 +319,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.pixel(centre, centre);
              seen.pixel(corner, corner);
          },
-         {"GL_INVALID_OPERATION", "drawn", "background"}},
+         {"GL_INVALID_OPERATION", drawn, background}},
 
         {"EndWithoutBeginIsAnInvalidOperation",
          [](Seen& seen) {
@@ -312,7 +344,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.error();
              seen.pixel(centre, centre);
          },
-         {"GL_INVALID_VALUE", "drawn"}},
+         {"GL_INVALID_VALUE", drawn}},
 
         {"MaterialParametersOfUnknownNamesAreInvalidEnumsAndOutOfRangeInvalidValues",
          [](Seen& seen) {
@@ -456,7 +488,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              }
              seen.error();
          },
-         {"drawn", "drawn", "drawn", "drawn", "drawn", "drawn", "GL_NO_ERROR"}},
+         {drawn, drawn, drawn, drawn, drawn, drawn, "GL_NO_ERROR"}},
 
         {"VerticesThatMakeNoWholePrimitiveDrawNothing",
          [](Seen& seen) {
@@ -484,7 +516,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.pixel(right, bottom);
              seen.error();
          },
-         {"drawn", "background", "background", "background", "GL_NO_ERROR"}},
+         {drawn, background, background, background, "GL_NO_ERROR"}},
 
         // More vertices than a batch of the page's layer holds: drawn whole all the same.
         {"PrimitivesOfThousandsOfVerticesAreDrawnWhole",
@@ -517,8 +549,7 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.pixel(at(0.0F), at(-0.7F));
              seen.error();
          },
-         {"drawn", "drawn", "drawn", "drawn", "drawn", "drawn", "drawn", "background",
-          "GL_NO_ERROR"}},
+         {drawn, drawn, drawn, drawn, drawn, drawn, drawn, background, "GL_NO_ERROR"}},
 
         {"AVertexOutsideBeginAndEndDrawsNothingAndIsNoError",
          [](Seen& seen) {
@@ -528,7 +559,102 @@ const std::vector<GlCallsCase>& glCallsCases()
              seen.error();
              seen.pixel(centre + 2, centre + 2);
          },
-         {"GL_NO_ERROR", "background"}},
+         {"GL_NO_ERROR", background}},
+        // Lit: the shade is the cosine of the normal with the light, of the normal as given, or
+        // made unit length first where normalising is on.
+        {"NormalisingMakesANormalUnitLengthBeforeItIsLit",
+         [](Seen& seen) {
+             light(0.0F);
+             glDisable(GL_NORMALIZE);
+             glNormal3f(0.0F, 0.0F, 0.4F);
+             square(-0.5F, 0.0F);
+             glEnable(GL_NORMALIZE);
+             glNormal3f(0.0F, 0.4F, 0.3F);  // 0.6 of the light, made unit
+             square(0.5F, 0.0F);
+             glDisable(GL_NORMALIZE);
+             glNormal3f(0.0F, 0.4F, 0.3F);
+             square(0.0F, 0.5F);
+             seen.pixel(left, centre);
+             seen.pixel(right, centre);
+             seen.pixel(centre, top);
+             seen.error();
+         },
+         {"0.4 0.4 0.4", "0.6 0.6 0.6", "0.3 0.3 0.3", "GL_NO_ERROR"}},
+
+        {"AFaceTurnedFromTheLightHasTheAmbientLightAloneAndOneTurnedPartlyTheCosine",
+         [](Seen& seen) {
+             light(1.0F);
+             glNormal3f(0.0F, 0.0F, -1.0F);
+             square(-0.5F, 0.0F);
+             glNormal3f(0.0F, 0.0F, 1.0F);
+             square(0.5F, 0.0F);
+             glNormal3f(0.0F, 0.8F, 0.6F);
+             square(0.0F, 0.5F);
+             glNormal3f(0.0F, 0.8F, -0.6F);
+             square(0.0F, -0.5F);
+             seen.pixel(left, centre);
+             seen.pixel(right, centre);
+             seen.pixel(centre, top);
+             seen.pixel(centre, bottom);
+             seen.error();
+         },
+         {"0.2 0.2 0.2", "1 1 1", "0.8 0.8 0.8", "0.2 0.2 0.2", "GL_NO_ERROR"}},
+
+        {"LitTheMaterialsColoursAreTakenAndTheCurrentColourIsNot",
+         [](Seen& seen) {
+             light(0.0F);
+             const GLfloat red[] = {1.0F, 0.0F, 0.0F, 1.0F};
+             const GLfloat green[] = {0.0F, 1.0F, 0.0F, 1.0F};
+             const GLfloat blue[] = {0.0F, 0.0F, 1.0F, 1.0F};
+             glColor4fv(red);
+             glMaterialfv(GL_FRONT, GL_DIFFUSE, green);
+             glMaterialfv(GL_BACK, GL_DIFFUSE, red);  // lit with the front's, face either way
+             glMaterialfv(GL_FRONT, GL_EMISSION, blue);
+             glNormal3f(0.0F, 0.0F, 1.0F);
+             square(0.0F, 0.0F);
+             seen.pixel(centre, centre);
+             glDisable(GL_LIGHTING);
+             square(0.5F, 0.0F);
+             seen.pixel(right, centre);
+             seen.error();
+         },
+         {"0 1 1", "1 0 0", "GL_NO_ERROR"}},
+
+        // Vertices drawn between a push and its pop are placed by the matrix pushed on, and the
+        // ones after the pop by the one under it again.
+        {"AfterAPopTheNextVerticesArePlacedByTheMatrixUnderIt",
+         [](Seen& seen) {
+             glPushMatrix();
+             glTranslatef(0.5F, 0.0F, 0.0F);
+             square(0.0F, 0.0F);
+             glPopMatrix();
+             square(0.0F, 0.5F);
+             seen.pixel(right, centre);
+             seen.pixel(centre, top);
+             seen.pixel(right, top);
+             seen.error();
+         },
+         {drawn, drawn, background, "GL_NO_ERROR"}},
+
+        // GL takes these and draws them; the page's layer stops the program, naming the call.
+        {"FogIsACapabilityGlTakesAndTheLayerDoesNotDraw",
+         [](Seen& seen) {
+             glEnable(GL_FOG);
+             seen.error();
+             glDisable(GL_FOG);
+         },
+         {"GL_NO_ERROR"},
+         "glEnable(..., 0xb60, ...) is not drawn by the page's OpenGL layer"},
+
+        {"PointsAreAPrimitiveGlTakesAndTheLayerDoesNotDraw",
+         [](Seen& seen) {
+             glBegin(GL_POINTS);
+             glVertex3f(0.0F, 0.0F, 0.0F);
+             glEnd();
+             seen.error();
+         },
+         {"GL_NO_ERROR"},
+         "glBegin(..., 0x0, ...) is not drawn by the page's OpenGL layer"},
     };
     return cases;
 }

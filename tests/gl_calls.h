@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-// What a case saw, in order: errors by their names, pixels as "drawn" or "background".
+// What a case saw, in order: errors by their names, pixels by their colours.
 class Seen {
 public:
     // The error glGetError gives now.
     void error();
-    // Whether the pixel at (x, y) of the window, from its bottom left, is drawn: the case's
-    // drawing is flushed first.
+    // The colour of the pixel at (x, y) of the window, from its bottom left, each channel to the
+    // nearest tenth ("1 0.4 0", say): the case's drawing is flushed first.
     void pixel(int x, int y);
     std::vector<std::string> items;
 };
@@ -21,6 +21,9 @@ struct GlCallsCase {
     const char* name = nullptr;
     void (*calls)(Seen&) = nullptr;
     std::vector<std::string> wanted;
+    // Where the case makes a call that GL takes and the page's layer does not draw: what the layer
+    // says as it stops the program there. The system's OpenGL goes on and gives `wanted`.
+    const char* stops = nullptr;
 };
 
 // The window the cases draw in is this many pixels a side.
@@ -29,7 +32,8 @@ inline constexpr int glCallsWindowSize = 64;
 const std::vector<GlCallsCase>& glCallsCases();
 
 // The state every case starts from: both matrices the identity at the bottom of their stacks,
-// the modelview selected, the whole window the viewport, lighting and the depth test off, white
+// the modelview selected, the whole window the viewport, lighting, normalising and the depth test
+// off, white
 // the colour, the window cleared to black, no error pending.
 void startGlCallsCase();
 

@@ -1,5 +1,6 @@
 // The table of OpenGL calls (tests/gl_calls.cpp) against the page's own OpenGL layer, in each
-// engine: what it gives for each case is what the system's OpenGL gives (gl_calls_test.cpp).
+// engine: what it gives for each case is what the system's OpenGL gives (gl_calls_test.cpp), and
+// where a case makes a call the layer does not draw, the program stops there, naming it.
 // WEB_GL_CALLS names the folder the build made the table's program in. Run by scripts/web.sh test.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -46,8 +47,20 @@ for (const engine of selected()) {
       assert.equal(ended, 0, `the program ended with ${ended}: ${printed.join('\n')}`);
       assert.ok(printed.length > 0, 'the program ran no case');
       for (const line of printed) {
-        const { name, seen, wanted } = JSON.parse(line);
-        await t.test(name, () => assert.deepEqual(seen, wanted));
+        const { name, seen, wanted, place, stops } = JSON.parse(line);
+        if (stops === undefined) {
+          await t.test(name, () => assert.deepEqual(seen, wanted));
+          continue;
+        }
+        // Alone in a page of its own: the layer stops the program at the call, naming it.
+        await t.test(name, async () => {
+          const alone = await browser.newPage();
+          await alone.goto(`${server.url}?case=${place}`);
+          await alone.waitForFunction(() => window.ended !== undefined, { timeout: 30000 });
+          const end = await alone.evaluate(() => ({ ended: window.ended, printed: window.printed }));
+          await alone.close();
+          assert.equal(end.ended, `aborted: ${stops}`, `the case ran on: ${end.printed.join('\n')}`);
+        });
       }
     });
   });
