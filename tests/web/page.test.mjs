@@ -734,6 +734,31 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
+    // Clear pressed among a run of moves, before the frame they asked for: the log starts again
+    // with the moves after it, a run of their own.
+    test('with the calls shown, Clear among a run of moves starts the log afresh with the moves that follow', async () => {
+      const viewer = await started();
+      await openCalls(viewer);
+      await clearCalls(viewer);
+      await viewer.press(100, 100);
+      await viewer.settle();
+      await viewer.page.evaluate(() => {
+        const canvas = document.getElementById('viewer');
+        const move = (i) => canvas.dispatchEvent(new PointerEvent('pointermove', {
+          bubbles: true, pointerId: window.lastPointer, isPrimary: true, pointerType: 'mouse',
+          clientX: window.lastPress.x + i, clientY: window.lastPress.y, buttons: 1, button: -1,
+        }));
+        for (let i = 1; i <= 3; i += 1) move(i);
+        document.querySelector('#calls button').click();
+        for (let i = 4; i <= 10; i += 1) move(i);
+      });
+      await viewer.settle();
+      const at = await viewer.pixelOf('lastMove');
+      assert.deepEqual(await callLines(viewer), [`motion(${at}) ×7`, '  glutPostRedisplay() ×7', ...frame]);
+      await viewer.page.mouse.up();
+      await viewer.close();
+    });
+
     test('with the calls shown, Enter is keyboard(13, …) where the pointer is, then display()', async () => {
       const viewer = await started();
       await openCalls(viewer);
@@ -900,9 +925,13 @@ for (const engine of selected()) {
       test(`a reader of ${languages.join(', ')} gets the page in ${words[reader.opens].name}; its link goes to the other and back`, async () => {
         const reading = await launch(engine, { languages });
         try {
-          const viewer = await Viewer.open(engine, reading, server.url);
+          // A teacher's link, with a query and a fragment of its own: the reader sent to their
+          // language keeps both.
+          const link = '?from=class#calls';
+          const viewer = await Viewer.open(engine, reading, `${server.url}${link}`);
           // The page opened at the address of no language stays there in English.
           await expectLanguage(viewer, reader.opens, reader.opens === 'en' ? '/' : '/fr.html');
+          assert.equal(await viewer.page.evaluate(() => location.search + location.hash), link);
           const other = reader.opens === 'en' ? 'fr' : 'en';
           for (const [language, address] of [[other, `/${other}.html`], [reader.opens, `/${reader.opens}.html`]]) {
             await Promise.all([viewer.page.waitForNavigation(), viewer.page.click('#language a')]);
