@@ -141,14 +141,15 @@ export function reference(name) {
 }
 
 // Per channel, the mean difference (in steps of 255), and the share of pixels that differ by
-// more than a few steps in any channel.
-export function difference(a, b) {
+// more than a few steps in any channel; without the last `aside` rows where they are not the
+// picture's.
+export function difference(a, b, aside = 0) {
   if (a.width !== b.width || a.height !== b.height) {
     return { size: `${a.width}x${a.height} against ${b.width}x${b.height}`, mean: [255, 255, 255], share: 1 };
   }
   const mean = [0, 0, 0];
   let differing = 0;
-  const pixels = a.width * a.height;
+  const pixels = a.width * (a.height - aside);
   for (let i = 0; i < pixels; i += 1) {
     let most = 0;
     for (let c = 0; c < 3; c += 1) {
@@ -161,17 +162,25 @@ export function difference(a, b) {
   return { mean, share: differing / pixels };
 }
 
-// The same picture within 1%: each channel's mean difference within 1% of full scale, and no more
-// than 1% of the pixels off by more than a few steps (edges the two rasterisers cut differently).
-// A picture averaged down from a screen's own pixels has the edges blurred over a few percent of
-// its pixels more (up to 7% seen); a pose 30 degrees off differs over a quarter of them.
-export function alike(a, b) {
-  const d = difference(a, b);
-  return d.share <= (a.averaged ? 0.1 : 0.01) && d.mean.every((m) => m <= 2.55);
+// The same picture as far as the engine draws it as the native program does (engines.mjs,
+// pictures): no more than a share of the pixels off by more than a few steps (edges the two
+// rasterisers cut differently) and each channel's mean difference within a bound. A picture
+// averaged down from a screen's own pixels has the edges blurred over a few percent of its pixels
+// more (up to 6.8% seen); a pose 30 degrees off differs over a quarter of them. WEB_PICTURES_SEEN
+// names a file to add the figures of each picture found alike to, for measuring them.
+export function alike(a, b, engine) {
+  const allowed = a.averaged ? engine.pictures.averaged : engine.pictures;
+  const d = difference(a, b, engine.pictures.lastRowsAside);
+  const same = d.share <= allowed.share && d.mean.every((m) => m <= allowed.mean);
+  if (process.env.WEB_PICTURES_SEEN && same) {
+    fs.appendFileSync(process.env.WEB_PICTURES_SEEN, `${JSON.stringify({ engine: engine.key,
+      share: d.share, mean: Math.max(...d.mean), averaged: !!a.averaged, size: `${a.width}x${a.height}` })}\n`);
+  }
+  return same;
 }
 
-export function describe(a, b) {
-  const d = difference(a, b);
+export function describe(a, b, engine) {
+  const d = difference(a, b, engine?.pictures.lastRowsAside);
   return d.size ?? `mean difference ${d.mean.map((m) => m.toFixed(2)).join('/')}, ` +
     `${(100 * d.share).toFixed(2)}% of pixels differ`;
 }

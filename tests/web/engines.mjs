@@ -111,6 +111,13 @@ export const engines = {
     browserKeys,
     // Lighthouse audits pages in Chromium only.
     audits: true,
+    // How far a picture of the viewer may differ from the native program's (driver.mjs, alike):
+    // the share of its pixels off by more than a few steps, and each channel's mean difference.
+    // SwiftShader cuts some of the rods' edges otherwise than Mesa where the model is turned (seen:
+    // 0.31% of the pixels, a mean of 0.39, on Debian 12, 13 and testing); a picture averaged down
+    // from twice the density has every edge blurred (seen: 6.4%, 1.16). A face lit as if it faced
+    // the light where it faces away shows on 0.13% more.
+    pictures: { share: 0.004, mean: 0.5, averaged: { share: 0.08, mean: 1.5 } },
     // Pixels of a generated scene that SwiftShader draws otherwise than Mesa beyond an edge a
     // pixel apart (gl-scenes.test.mjs): it places a triangle from vertices snapped to a coarser
     // grid of its own, so that a sliver of a triangle under a pixel wide may cover a pixel or two
@@ -147,7 +154,9 @@ export const engines = {
     hidesBehindAnother: true,
     browserKeys,
     audits: false,
-    // Its WebGL is Mesa's llvmpipe, as the native program's OpenGL.
+    // Its WebGL is Mesa's llvmpipe, as the native program's OpenGL: the same pixels (seen: none
+    // off on Debian 12, 13 and testing); averaged down from twice the density, 6.8%, 1.16.
+    pictures: { share: 0.0005, mean: 0.1, averaged: { share: 0.08, mean: 1.5 } },
     strayPixels: 0,
   },
   webkit: {
@@ -185,6 +194,10 @@ export const engines = {
     hidesBehindAnother: false,
     browserKeys,
     audits: false,
+    // Its WebGL is Mesa's llvmpipe: the same pixels (seen: none off on Debian 12, 13 and testing)
+    // but for the canvas's last row, which its screenshot on Debian 13 (WebKitGTK 2.54) takes from
+    // what lies under the canvas. Its screenshots are at one pixel a CSS pixel, never averaged.
+    pictures: { share: 0.0005, mean: 0.1, lastRowsAside: 1, averaged: { share: 0, mean: 0 } },
     // Its WebGL is Mesa's llvmpipe, as the native program's OpenGL.
     strayPixels: 0,
   },

@@ -40,8 +40,8 @@ for (const engine of selected()) {
       test(`draws the native ${name} frame`, async () => {
         const wanted = reference(name);
         const viewer = await Viewer.open(engine, browser, `${server.url}model.html${hash}`);
-        const shot = await viewer.waitForPicture((s) => alike(s, wanted), 20000);
-        assert.ok(alike(shot, wanted), `${name}: ${differ(shot, wanted)}`);
+        const shot = await viewer.waitForPicture((s) => alike(s, wanted, engine), 20000);
+        assert.ok(alike(shot, wanted, engine), `${name}: ${differ(shot, wanted, engine)}`);
         assert.deepEqual(viewer.errors, []);
       });
     }
@@ -50,7 +50,7 @@ for (const engine of selected()) {
       const viewer = await Viewer.open(engine, browser, `${server.url}model.html#flat`);
       const shot = await viewer.waitForPicture(allFlat, 20000);
       assert.ok(allFlat(shot), 'some pixels are neither the background nor the flat colour');
-      assert.ok(alike(shot, reference('flat')), `flat: ${differ(shot, reference('flat'))}`);
+      assert.ok(alike(shot, reference('flat'), engine), `flat: ${differ(shot, reference('flat'), engine)}`);
     });
   });
 }

@@ -97,14 +97,14 @@ for (const engine of selected()) {
       const viewer = await Viewer.open(engine, browser, url, options);
       sound.push(viewer);
       const first = reference('first');
-      viewer.first = await viewer.waitForPicture((shot) => alike(shot, first), 20000);
-      assert.ok(alike(viewer.first, first), `first frame: ${differ(viewer.first, first)}`);
+      viewer.first = await viewer.waitForPicture((shot) => alike(shot, first, engine), 20000);
+      assert.ok(alike(viewer.first, first, engine), `first frame: ${differ(viewer.first, first, engine)}`);
       return viewer;
     }
 
     async function expectPicture(viewer, wanted, what) {
-      const shot = await viewer.waitForPicture((s) => alike(s, wanted));
-      assert.ok(alike(shot, wanted), `${what}: ${differ(shot, wanted)}`);
+      const shot = await viewer.waitForPicture((s) => alike(s, wanted, engine));
+      assert.ok(alike(shot, wanted, engine), `${what}: ${differ(shot, wanted, engine)}`);
       return shot;
     }
 
@@ -393,8 +393,8 @@ for (const engine of selected()) {
         const viewer = await started({ touch: api });
         const first = await viewer.touchDrag(100, 100, 115, 100, { lift: false });
         await roundTripThroughEnter(viewer);
-        const turned = await viewer.waitForPicture((s) => !allFlat(s) && !alike(s, viewer.first));
-        assert.ok(!alike(turned, viewer.first), 'the first finger turned nothing');
+        const turned = await viewer.waitForPicture((s) => !allFlat(s) && !alike(s, viewer.first, engine));
+        assert.ok(!alike(turned, viewer.first, engine), 'the first finger turned nothing');
         const second = await viewer.touchDrag(200, 200, 160, 150, { lift: false });
         await roundTripThroughEnter(viewer);
         await expectPicture(viewer, turned, 'with a second finger down and moved');
@@ -505,7 +505,7 @@ for (const engine of selected()) {
       await viewer.moveInSteps(60, 200, 105, 200);
       await roundTripThroughEnter(viewer);
       const turned = await viewer.waitForPicture(() => true);
-      assert.ok(!alike(turned, viewer.first), 'the drag turned nothing');
+      assert.ok(!alike(turned, viewer.first, engine), 'the drag turned nothing');
 
       const other = await browser.newPage();
       await other.bringToFront();
