@@ -646,15 +646,15 @@ const std::vector<GlCallsCase>& glCallsCases()
          {"GL_NO_ERROR"},
          "glEnable(..., 0xb60, ...) is not drawn by the page's OpenGL layer"},
 
-        {"PointsAreAPrimitiveGlTakesAndTheLayerDoesNotDraw",
+        {"ALightAtAPointIsOneGlTakesAndTheLayerDoesNotDraw",
          [](Seen& seen) {
-             glBegin(GL_POINTS);
-             glVertex3f(0.0F, 0.0F, 0.0F);
-             glEnd();
+             const GLfloat near[] = {0.0F, 0.0F, 1.0F, 1.0F};
+             glLightfv(GL_LIGHT0, GL_POSITION, near);
              seen.error();
+             glLightfv(GL_LIGHT0, GL_POSITION, directional);
          },
          {"GL_NO_ERROR"},
-         "glBegin(..., 0x0, ...) is not drawn by the page's OpenGL layer"},
+         "glLightfv(..., 0x1203, ...) is not drawn by the page's OpenGL layer"},
     };
     return cases;
 }
