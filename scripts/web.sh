@@ -4,9 +4,10 @@
 # on 127.0.0.1:8000 as a careful static host does; "test" checks that a second build from the
 # same sources elsewhere gives the same files byte for byte, draws the native viewer's frames and
 # the generated scenes of OpenGL calls under Xvfb for comparison, checks the folder's names and
-# copies, the loopback server and the hand-written page the start-up is measured against, and runs the web suite against the page in
-# Debian's Chromium, Firefox and WebKitGTK (WEB_ENGINES names fewer), with Lighthouse's audits in
-# Chromium, leaving screenshots of the page in build/web/screenshots.
+# copies, the loopback server and the hand-written page the start-up is measured against, and
+# runs the web suite against the page in Debian's Chromium, Firefox and WebKitGTK (WEB_ENGINES
+# names fewer), with Lighthouse's audits in Chromium, leaving screenshots of the page in
+# build/web/screenshots.
 # Usage: scripts/web.sh [serve|test]
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -120,7 +120,7 @@ void Seen::pixel(int x, int y)
     items.push_back(text);
 }
 
-void startGlCallsCase()
+void startGlCallsCase(int windowSize)
 {
     constexpr GLenum modes[] = {GL_PROJECTION, GL_MODELVIEW};
     for (const GLenum mode : modes) {
@@ -128,12 +128,25 @@ void startGlCallsCase()
         pops(stackDepth);
         glLoadIdentity();
     }
-    glViewport(0, 0, glCallsWindowSize, glCallsWindowSize);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_NORMALIZE);
-    glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, windowSize, windowSize);
+    constexpr GLenum switches[] = {GL_LIGHTING, GL_LIGHT0, GL_NORMALIZE, GL_DEPTH_TEST};
+    for (const GLenum cap : switches) {
+        glDisable(cap);
+    }
+    const GLfloat none[] = {0.0F, 0.0F, 0.0F, 1.0F};
     const GLfloat white[] = {1.0F, 1.0F, 1.0F, 1.0F};
+    const GLfloat ambient[] = {0.2F, 0.2F, 0.2F, 1.0F};
+    const GLfloat diffuse[] = {0.8F, 0.8F, 0.8F, 1.0F};
+    const GLfloat dull[] = {0.0F};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_POSITION, directional);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SHININESS, dull);
     glColor4fv(white);
+    glNormal3f(0.0F, 0.0F, 1.0F);
     glClearColor(0.0F, 0.0F, 0.0F, 1.0F);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     while (glGetError() != GL_NO_ERROR) {

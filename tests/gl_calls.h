@@ -31,11 +31,11 @@ inline constexpr int glCallsWindowSize = 64;
 
 const std::vector<GlCallsCase>& glCallsCases();
 
-// The state every case starts from: both matrices the identity at the bottom of their stacks,
-// the modelview selected, the whole window the viewport, lighting, normalising and the depth test
-// off, white
-// the colour, the window cleared to black, no error pending.
-void startGlCallsCase();
+// The state every case and every generated scene starts from, whatever the one before left: both
+// matrices the identity at the bottom of their stacks, the modelview selected, the whole window
+// the viewport, lighting, light 0, normalising and the depth test off, light 0 and the material as
+// GL starts them, white the colour, the window cleared to black, no error pending.
+void startGlCallsCase(int windowSize = glCallsWindowSize);
 
 // The error's name, as the cases say it.
 std::string errorName(unsigned int code);

@@ -68,10 +68,8 @@ std::string sceneDigest(const Scene& scene);
 // What the layer says as it stops the program at the scene's uncovered call, or "".
 std::string uncoveredMessage(const Scene& scene);
 
-// The state every scene starts from, whatever the one before left: both matrices the identity at
-// the bottom of their stacks, the modelview selected, the whole window the viewport, lighting,
-// light 0, normalising and the depth test off, light 0 and the front material as GL starts them,
-// white the colour, the window cleared to black, no error pending.
+// The state every scene starts from, as every case of the table does (startGlCallsCase), in the
+// scenes' window.
 void startScene();
 
 struct SceneOutcome {

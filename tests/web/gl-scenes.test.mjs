@@ -6,18 +6,12 @@
 // scripts/web.sh test on the suite's seeds, and by scripts/gl-scenes.sh on as many as it is asked.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { after, before, describe, test } from 'node:test';
 
-import { serve } from '../../scripts/web-server.mjs';
 import { selected } from './engines.mjs';
-import { launch } from './driver.mjs';
+import { openProgram } from './program-page.mjs';
 
-const program = process.env.WEB_GL_CALLS;
 const mesa = process.env.WEB_GL_SCENES;
-const here = path.dirname(fileURLToPath(import.meta.url));
 const size = 32;
 
 // A pixel is the same where each channel is within `steps` of Mesa's: a vertex's colour is lit
@@ -101,25 +95,14 @@ function readMesa() {
 
 for (const engine of selected()) {
   describe(`${engine.name}: generated scenes drawn by the page's layer and by Mesa`, () => {
-    let folder;
-    let server;
-    let browser;
+    let program;
 
     before(async () => {
-      assert.ok(program, 'WEB_GL_CALLS names the folder of the gl-scenes program');
       assert.ok(mesa, 'WEB_GL_SCENES names the file of the scenes Mesa drew');
-      folder = fs.mkdtempSync(path.join(os.tmpdir(), 'gl-scenes-'));
-      fs.copyFileSync(path.join(here, 'gl-calls.html'), path.join(folder, 'index.html'));
-      fs.copyFileSync(path.join(program, 'gl-scenes.js'), path.join(folder, 'program.js'));
-      server = await serve(folder);
-      browser = await launch(engine);
+      program = await openProgram(engine, 'gl-scenes.js');
     });
 
-    after(async () => {
-      await browser?.close();
-      await server?.close();
-      if (folder) fs.rmSync(folder, { recursive: true, force: true });
-    });
+    after(() => program?.close());
 
     // The seeds from the first Mesa drew to its last: a page runs them on until the layer stops
     // the program, and the next page goes on from the scene after.
@@ -127,11 +110,7 @@ for (const engine of selected()) {
       const drawn = new Map();
       let next = first;
       while (next <= last) {
-        const page = await browser.newPage();
-        await page.goto(`${server.url}?first=${next}&count=${last - next + 1}`);
-        await page.waitForFunction(() => window.ended !== undefined, { timeout: 120000 });
-        const { ended, printed } = await page.evaluate(() => ({ ended: window.ended, printed: window.printed }));
-        await page.close();
+        const { ended, printed } = await program.run(`?first=${next}&count=${last - next + 1}`, 120000);
         // A scene's seed and digest as it starts, its outcome once drawn.
         for (const line of printed.filter((l) => l.startsWith('{'))) {
           const scene = JSON.parse(line);
