@@ -89,5 +89,6 @@ WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference WEB_SCREENSHOTS=$root/$sc
   WEB_GL_CALLS=$root/build/web/program WEB_GL_SCENES=$root/$scenes \
   node --test tests/web/server.test.mjs tests/web/site.test.mjs tests/web/gl-calls.test.mjs \
   tests/web/gl-scenes.test.mjs \
-  tests/web/page.test.mjs tests/web/lighthouse.test.mjs tests/web/limit.test.mjs
+  tests/web/page.test.mjs tests/web/accessibility.test.mjs tests/web/lighthouse.test.mjs \
+  tests/web/limit.test.mjs
 echo "screenshots of the page in each engine, to look at: $screenshots"

@@ -31,6 +31,7 @@ int main(int argc, char** argv)
     glutWindowStatusFunc(windowStatus);
     glutReshapeFunc(reshape);
     glutDisplayFunc(display);
+    showViewState(&lightingEnabled, &dragging, &lastX, &lastY, &angleX, &angleY);
 
     glutMainLoop();
     return 0;

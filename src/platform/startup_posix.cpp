@@ -23,3 +23,9 @@ void protectStandardStreams()
 
 // DISPLAY is the toolkit's own here: the X display to open.
 void keepToolkitFromForeignDisplay() {}
+
+void showViewState(const int* /*lightingEnabled*/, const int* /*dragging*/,
+                   const std::int32_t* /*lastX*/, const std::int32_t* /*lastY*/,
+                   const float* /*angleX*/, const float* /*angleY*/)
+{
+}

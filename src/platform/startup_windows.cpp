@@ -13,3 +13,9 @@ void keepToolkitFromForeignDisplay()
 {
     _putenv("DISPLAY=");
 }
+
+void showViewState(const int* /*lightingEnabled*/, const int* /*dragging*/,
+                   const std::int32_t* /*lastX*/, const std::int32_t* /*lastY*/,
+                   const float* /*angleX*/, const float* /*angleY*/)
+{
+}

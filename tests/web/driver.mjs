@@ -58,12 +58,19 @@ export async function launch(engine, { webgl = true, languages = ['en-US', 'en']
 // before the page's own, each page served starts with the suite's console listener, a script of
 // the same origin as the page's (so its policy lets it run), so that what the page says as it
 // loads is heard too.
-export async function servePage(dir, engine) {
-  if (engine.seesLoad) return serve(dir);
-  const copy = fs.mkdtempSync(path.join(os.tmpdir(), 'listened-site-'));
+// A copy of the page's folder, without its compressed copies, in a new temporary folder named
+// from `prefix`: for a case that changes or adds to it. The case removes it.
+export function copySite(dir, prefix) {
+  const copy = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   for (const name of fs.readdirSync(dir)) {
     if (!/\.(gz|br)$/.test(name)) fs.copyFileSync(path.join(dir, name), path.join(copy, name));
   }
+  return copy;
+}
+
+export async function servePage(dir, engine) {
+  if (engine.seesLoad) return serve(dir);
+  const copy = copySite(dir, 'listened-site-');
   fs.writeFileSync(path.join(copy, 'driver-listen.js'), `(${listen})();\n`);
   for (const name of fs.readdirSync(copy).filter((n) => n.endsWith('.html'))) {
     const page = path.join(copy, name);
@@ -220,6 +227,9 @@ function toCssPixels(png, scale) {
 }
 
 // One page of the viewer, opened fresh, with what its console and requests said.
+// CSS pixels an arrow key on the window's grip resizes it by.
+const gripStep = 10;
+
 export class Viewer {
   static async open(engine, browser, url, { scale = 1, touch = false, width = 900, height = 700 } = {}) {
     const page = await browser.newPage();
@@ -306,6 +316,12 @@ export class Viewer {
       }
       await sleep(20);
     }
+  }
+
+  // The page's controls, fetched once its first frame is shown, have come: the grip takes the
+  // focus.
+  controlsCome() {
+    return this.page.waitForFunction(() => document.getElementById('grip').tabIndex === 0, { timeout: 10000 });
   }
 
   framesAsked() {
@@ -426,6 +442,15 @@ export class Viewer {
     await this.page.mouse.move(at.x + dx, at.y + dy, { steps: 10 });
     await this.settle();
     await this.page.mouse.up();
+  }
+
+  // The window resized by its grip's arrow keys, as a keyboard user resizes it: a press a step.
+  async resizeByKeys(dx, dy) {
+    await this.page.focus('#grip');
+    for (const [d, less, more] of [[dx, 'ArrowLeft', 'ArrowRight'], [dy, 'ArrowUp', 'ArrowDown']]) {
+      for (let i = 0; i < Math.abs(d) / gripStep; i += 1) await this.key(d < 0 ? less : more);
+    }
+    await this.settle();
   }
 
   // The whole of what the page shows, as a PNG file for a person to look at.

@@ -6,7 +6,6 @@
 // scripts/web.sh test.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { after, afterEach, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
@@ -15,7 +14,7 @@ import { pathToFileURL } from 'node:url';
 import { serve } from '../../scripts/web-server.mjs';
 import { selected } from './engines.mjs';
 import {
-  Viewer, alike, allFlat, describe as differ, launch, promisedPolicy, reference, servePage, site,
+  Viewer, alike, allFlat, copySite, describe as differ, launch, promisedPolicy, reference, servePage, site,
 } from './driver.mjs';
 
 const errorLine = 'Attention, erreur OpenGL 1280';
@@ -30,6 +29,8 @@ const words = {
     ended: /^cube-frame-viewer ended with status 0\. Reload the page to start it again\.$/,
     noWebGL: /^cube-frame-viewer ended with status 1: WebGL is not available in this browser, so the viewer has no window to draw in\. Reload/,
     unstarted: /^cube-frame-viewer could not start: .*\. Reload the page to try again\.$/,
+    view: (lit, x, y) => `${lit ? 'lit from the front' : 'drawn flat, lighting off'}, turned ${x}° about the X axis and ${y}° about the Y axis`,
+    size: (width, height) => `Window ${width} by ${height} pixels`,
   },
   fr: {
     name: 'French',
@@ -38,6 +39,8 @@ const words = {
     ended: /^cube-frame-viewer s’est terminé avec le code 0\. Rechargez la page pour le relancer\.$/,
     noWebGL: /^cube-frame-viewer s’est terminé avec le code 1\s: Ce navigateur n’offre pas WebGL\s: le programme n’a pas de fenêtre où dessiner\. Rechargez/,
     unstarted: /^cube-frame-viewer n’a pas pu démarrer\s: .*\. Rechargez la page pour réessayer\.$/,
+    view: (lit, x, y) => `${lit ? 'éclairé de face' : 'dessiné à plat, éclairage éteint'}, tourné de ${x}° autour de l’axe X et de ${y}° autour de l’axe Y`,
+    size: (width, height) => `Fenêtre de ${width} sur ${height} pixels`,
   },
 };
 // Each page at the address of its language, the English one also at the address of none.
@@ -50,10 +53,7 @@ const ownPages = [
 // the module's magic word, changed, as the build embeds it (in base64 with emscripten 3, as its
 // bytes with emscripten 6).
 function siteWithABrokenModule() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'broken-site-'));
-  for (const name of fs.readdirSync(site).filter((n) => !/\.(gz|br)$/.test(n))) {
-    fs.copyFileSync(path.join(site, name), path.join(dir, name));
-  }
+  const dir = copySite(site, 'broken-site-');
   const script = path.join(dir, fs.readdirSync(dir).find((name) => /^cube-frame-viewer\.\w+\.js$/.test(name)));
   const text = fs.readFileSync(script, 'utf8');
   const broken = text.replace('AGFzbQ', 'AGFzbR').replace('\u0000asm', '\u0000asn');
@@ -99,6 +99,7 @@ for (const engine of selected()) {
       const first = reference('first');
       viewer.first = await viewer.waitForPicture((shot) => alike(shot, first, engine), 20000);
       assert.ok(alike(viewer.first, first, engine), `first frame: ${differ(viewer.first, first, engine)}`);
+      await viewer.controlsCome();
       return viewer;
     }
 
@@ -183,6 +184,39 @@ for (const engine of selected()) {
         assert.ok(await viewer.seen('#call-log'), 'the calls are not to be seen');
         assert.ok(await viewer.page.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
           'with the calls shown, the page scrolls sideways');
+        await viewer.close();
+      });
+    }
+
+    // Text spaced out as a reader with low vision spaces it (WCAG's text spacing: lines 1.5 apart,
+    // paragraphs 2 further, letters 0.12 and words 0.16 of the font's size), on the narrowest
+    // screen, with the controls and the calls panel open: each control still holds its words,
+    // and nothing scrolls sideways.
+    for (const own of ownPages) {
+      test(`with the text spaced out (${own.language}), at 320 CSS px, no control cuts its words off and nothing scrolls sideways`, async () => {
+        // As a desktop's 1280 at 400% zoom. The window fits the page, so the first frame is not
+        // the native one's size where a browser's scroll bar takes some of the width.
+        const viewer = await Viewer.open(engine, browser, server.url + own.page, { width: 320, height: 640 });
+        sound.push(viewer);
+        await viewer.controlsCome();
+        await openCalls(viewer);
+        // Set on each element, as a reader's style sheet or bookmarklet sets it: the page's policy
+        // takes no style sheet of the page's own making.
+        await viewer.page.evaluate(() => {
+          for (const element of document.querySelectorAll('body *')) {
+            element.style.setProperty('line-height', '1.5', 'important');
+            element.style.setProperty('letter-spacing', '0.12em', 'important');
+            element.style.setProperty('word-spacing', '0.16em', 'important');
+            if (element.matches('p')) element.style.setProperty('margin-bottom', '2em', 'important');
+          }
+        });
+        await viewer.settle();
+        const cut = await viewer.page.evaluate(() => [...document.querySelectorAll('button, summary, #title-bar')]
+          .filter((e) => e.scrollWidth > e.clientWidth + 1 || e.scrollHeight > e.clientHeight + 1)
+          .map((e) => e.id || e.textContent));
+        assert.deepEqual(cut, [], 'controls whose words are cut off');
+        assert.ok(await viewer.page.evaluate(() => document.documentElement.scrollWidth <= innerWidth),
+          'the page scrolls sideways');
         await viewer.close();
       });
     }
@@ -288,8 +322,9 @@ for (const engine of selected()) {
 
     test('other keys and middle and right drags change nothing; the right button opens no menu', async () => {
       const viewer = await started();
-      const keys = [' ', 'Backspace', 'Delete', 'ArrowLeft', 'ArrowRight', 'ArrowUp',
-        'ArrowDown', 'Home', 'End', ...'abcdefghijklmnopqrstuvwxyz0123456789'];
+      // The arrows are the page's way to turn the model.
+      const keys = [' ', 'Backspace', 'Delete', 'Home', 'End',
+        ...'abcdefghijklmnopqrstuvwxyz0123456789'];
       for (const key of keys) {
         await viewer.key(key);
       }
@@ -303,11 +338,15 @@ for (const engine of selected()) {
 
     test('Tab and Shift+Tab take the focus out of the viewer and back; the browser keeps its own keys', async () => {
       const viewer = await started();
+      // The window's grip comes next, as its frame's, then the keys' buttons.
+      await viewer.key('Tab');
+      assert.equal(await viewer.focused(), 'grip');
       await viewer.key('Tab');
       assert.equal(await viewer.focused(), 'lighting');
       await viewer.key('Enter');
       await expectPicture(viewer, reference('flat'), 'Enter on the lighting button');
       await viewer.page.keyboard.down('Shift');
+      await viewer.key('Tab');
       await viewer.key('Tab');
       await viewer.page.keyboard.up('Shift');
       assert.equal(await viewer.focused(), 'viewer');
@@ -328,6 +367,152 @@ for (const engine of selected()) {
         assert.equal(cancelled[chord.at(-1)], false, `${chord.join('+')} was cancelled`);
       }
       assert.equal(cancelled.Tab, false);
+      await viewer.close();
+    });
+
+    // What a screen reader is told: the canvas's name, and each line the page says politely, as
+    // it says them.
+    async function hearSaid(viewer) {
+      await viewer.page.evaluate(() => {
+        window.said = [];
+        const seen = document.getElementById('seen');
+        new MutationObserver(() => window.said.push(seen.textContent))
+          .observe(seen, { childList: true, characterData: true, subtree: true });
+      });
+    }
+    const said = (viewer) => viewer.page.evaluate(() => window.said);
+    const sentence = (text) => text.charAt(0).toUpperCase() + text.slice(1);
+    async function expectName(viewer, own, lit, x, y) {
+      const view = words[own.language].view(lit, x, y);
+      const label = () => viewer.page.evaluate(() => document.getElementById('viewer').getAttribute('aria-label'));
+      for (const deadline = Date.now() + 5000; !(await label()).includes(view) && Date.now() < deadline;) {
+        await sleep(20);
+      }
+      const { name } = await viewer.canvasAccessibility();
+      assert.ok(name?.includes(view), `the canvas is named "${name}", not for "${view}"`);
+    }
+    // Tab or Shift+Tab until the element has the focus, as a reader moves through the page.
+    async function tabTo(viewer, id, { back = false } = {}) {
+      for (let presses = 0; presses < 20 && await viewer.focused() !== id; presses += 1) {
+        if (back) await viewer.page.keyboard.down('Shift');
+        await viewer.key('Tab');
+        if (back) await viewer.page.keyboard.up('Shift');
+      }
+      assert.equal(await viewer.focused(), id, `Tab never reached #${id}`);
+    }
+
+    // A reader with a keyboard and no pointer at all: every event the page gets is a key's.
+    for (const own of ownPages) {
+      test(`by keys alone (${own.language}): Tab to the canvas, the arrows turn it as a drag does, Enter makes it flat, a turn button, the grip, Escape; each change named and said`, async () => {
+        const viewer = await started({ url: server.url + own.page });
+        await hearSaid(viewer);
+        // From the page's first link, as a reader who came back to the top.
+        await viewer.page.focus('#language a');
+        await tabTo(viewer, 'viewer');
+        await expectName(viewer, own, true, 0, 0);
+        // Each press a turn of its own, told of once drawn.
+        await viewer.key('ArrowRight');
+        await expectName(viewer, own, true, 0, 15);
+        await viewer.key('ArrowRight');
+        await expectPicture(viewer, reference('right30'), 'two presses of the right arrow');
+        await expectName(viewer, own, true, 0, 30);
+        await viewer.key('Enter');
+        assert.ok(allFlat(await viewer.waitForPicture(allFlat)), 'Enter did not draw the model flat');
+        await expectName(viewer, own, false, 0, 30);
+        // The left arrow's button, pressed by its keys, twice: back to no turn.
+        await tabTo(viewer, 'turn-left');
+        await viewer.key('Enter');
+        await expectName(viewer, own, false, 0, 15);
+        await viewer.key(' ');
+        await expectPicture(viewer, reference('flat'), 'the left arrow\'s button twice');
+        await expectName(viewer, own, false, 0, 0);
+        // The panel opened by its keys, then the grip, back the way it came: a step wider.
+        await tabTo(viewer, 'SUMMARY');
+        await viewer.key('Enter');
+        await viewer.page.waitForFunction(() => document.getElementById('call-log') !== null, { timeout: 10000 });
+        await tabTo(viewer, 'grip', { back: true });
+        await viewer.key('ArrowRight');
+        await viewer.settle();
+        assert.deepEqual(await viewer.canvasSize(), [260, 250]);
+        assert.deepEqual(await callLines(viewer), ['reshape(260, 250)', ...frame]);
+        const view = (...state) => sentence(words[own.language].view(...state));
+        assert.deepEqual(await said(viewer), [view(true, 0, 15), view(true, 0, 30), view(false, 0, 30),
+          view(false, 0, 15), view(false, 0, 0), words[own.language].size(260, 250)]);
+        await tabTo(viewer, 'viewer', { back: true });
+        await viewer.key('Escape');
+        assert.match(await ended(viewer), words[own.language].ended);
+        assert.equal(await viewer.page.evaluate(() => window.lastPointer ?? null), null, 'a pointer event came');
+        await viewer.close();
+      });
+    }
+
+    // Every arrow, by its key on the canvas and by its button: a left drag of 15 px each from the
+    // canvas's middle, which all together come to a drag of 30 px to the right.
+    const arrows = ['ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight', 'ArrowRight', 'ArrowRight'];
+    const buttonOf = { ArrowUp: 'turn-up', ArrowDown: 'turn-down', ArrowLeft: 'turn-left', ArrowRight: 'turn-right' };
+    const turnings = [
+      // On a screen shorter than the page, which could scroll.
+      { what: 'the arrow keys on the canvas', turn: (viewer, key) => viewer.key(key), height: 480 },
+      { what: 'a click on the turn buttons, for a pointer that cannot drag', turn: (viewer, key) => viewer.page.click(`#${buttonOf[key]}`) },
+    ];
+    for (const turning of turnings) {
+      test(`${turning.what} turn the model as the same drag does, and the page does not scroll under them`, async () => {
+        const viewer = await started({ height: turning.height });
+        for (const key of arrows) await turning.turn(viewer, key);
+        await expectPicture(viewer, reference('right30'), 'right30');
+        assert.deepEqual(await viewer.page.evaluate(() => [scrollX, scrollY]), [0, 0], 'the page scrolled');
+        await viewer.page.focus('#viewer');
+        await roundTripThroughEnter(viewer);
+        await expectPicture(viewer, reference('right30'), 'right30 after Enter twice');
+        await viewer.close();
+      });
+    }
+
+    test('an arrow while a press is held turns nothing: the press is the pointer\'s', async () => {
+      const viewer = await started();
+      await viewer.press(100, 100);
+      await viewer.key('ArrowDown');
+      await viewer.key('ArrowDown');
+      await viewer.moveInSteps(100, 100, 130, 100);
+      await viewer.release(130, 100);
+      await expectPicture(viewer, reference('right30'), 'the drag alone');
+      await viewer.close();
+    });
+
+    test('the canvas\'s name is said once a change is drawn and the turn has ended, once for a whole drag, and not while nothing changes', async () => {
+      const viewer = await started();
+      await hearSaid(viewer);
+      await viewer.drag(100, 100, 130, 100);
+      await expectPicture(viewer, reference('right30'), 'right30');
+      await expectName(viewer, ownPages[0], true, 0, 30);
+      // Enter twice in one task draws one frame of what was there: nothing new to say. Nor after
+      // drags and keys the program does nothing for.
+      await viewer.page.evaluate(() => {
+        const canvas = document.getElementById('viewer');
+        for (let i = 0; i < 2; i += 1) {
+          canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', bubbles: true, cancelable: true }));
+        }
+      });
+      await viewer.drag(60, 200, 160, 100, 'right');
+      await viewer.key('a');
+      await viewer.settle();
+      const frames = await viewer.framesAsked();
+      await sleep(1500);
+      assert.deepEqual(await said(viewer), [sentence(words.en.view(true, 0, 30))]);
+      assert.equal(await viewer.framesAsked(), frames, 'frames asked for while idle');
+      await viewer.close();
+    });
+
+    test('by its arrow keys, the window stops where the pointer\'s resize does: 16 px each way, and within the page', async () => {
+      const viewer = await started({ width: 390, height: 844 });
+      await viewer.resizeByKeys(-300, -300);
+      assert.deepEqual(await viewer.canvasSize(), [16, 16]);
+      await viewer.resizeByKeys(500, 0);
+      const [width] = await viewer.canvasSize();
+      const room = await viewer.page.evaluate(() => document.querySelector('main').clientWidth);
+      assert.ok(width > 250 && width <= room, `the canvas is ${width} wide in a page ${room} wide`);
+      assert.deepEqual(await viewer.page.evaluate(() => [document.documentElement.scrollWidth <= innerWidth, scrollX]),
+        [true, 0], 'the page scrolls sideways');
       await viewer.close();
     });
 
@@ -534,13 +719,16 @@ for (const engine of selected()) {
       { what: 'wider and taller', by: [150, 50], size: [400, 300], frame: 'both400x300' },
       { what: 'wider at twice the density', by: [250, 0], size: [500, 250], frame: 'wide500x250', scale: 2 },
     ];
-    for (const resize of resizes.filter((r) => engine.densities || !r.scale)) {
-      test(`the window made ${resize.what} by its grip and back: the proportions kept, one canvas pixel a CSS pixel`, async () => {
+    // The same by its arrow keys, a step a press, as a keyboard user resizes it.
+    const resizesByKeys = resizes.filter((r) => !r.scale).map((r) => ({ ...r, keys: true }));
+    for (const resize of [...resizes, ...resizesByKeys].filter((r) => engine.densities || !r.scale)) {
+      test(`the window made ${resize.what} by its grip${resize.keys ? '\'s arrow keys' : ''} and back: the proportions kept, one canvas pixel a CSS pixel`, async () => {
         const viewer = await started({ scale: resize.scale ?? 1 });
-        await viewer.resizeBy(...resize.by);
+        const by = (dx, dy) => (resize.keys ? viewer.resizeByKeys(dx, dy) : viewer.resizeBy(dx, dy));
+        await by(...resize.by);
         assert.deepEqual(await viewer.canvasSize(), resize.size);
         await expectPicture(viewer, reference(resize.frame), resize.frame);
-        await viewer.resizeBy(...resize.by.map((d) => -d));
+        await by(...resize.by.map((d) => -d));
         assert.deepEqual(await viewer.canvasSize(), [250, 250]);
         await expectPicture(viewer, viewer.first, 'back to 250x250');
         await viewer.close();
@@ -810,6 +998,40 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
+    test('the panel by keys: Clear comes straight after its summary, the log next, which scrolls under the keys', async () => {
+      const viewer = await started();
+      await viewer.page.focus('#calls summary');
+      await viewer.key('Enter');
+      await viewer.page.waitForFunction(() => document.getElementById('call-log') !== null, { timeout: 10000 });
+      await viewer.page.evaluate(() => {
+        const canvas = document.getElementById('viewer');
+        for (let i = 0; i < 100; i += 1) {
+          canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true, cancelable: true }));
+        }
+      });
+      await viewer.settle();
+      await viewer.key('Tab');
+      assert.equal(await viewer.page.evaluate(() => document.activeElement.textContent), 'Clear');
+      await viewer.key('Tab');
+      assert.equal(await viewer.focused(), 'call-log');
+      // A browser's scrolling by keys runs smoothly over some frames.
+      const scrolledTo = async (wanted) => {
+        const at = () => viewer.page.$eval('#call-log', (log) => log.scrollTop);
+        for (const deadline = Date.now() + 3000; !wanted(await at()) && Date.now() < deadline;) await sleep(50);
+        return at();
+      };
+      await viewer.key('Home');
+      assert.equal(await scrolledTo((top) => top === 0), 0, 'Home did not scroll the log to its top');
+      await viewer.key('ArrowDown');
+      assert.ok(await scrolledTo((top) => top > 0) > 0, 'the down arrow did not scroll the log');
+      await viewer.page.keyboard.down('Shift');
+      await viewer.key('Tab');
+      await viewer.page.keyboard.up('Shift');
+      await viewer.key('Enter');
+      assert.deepEqual(await callLines(viewer), [], 'Clear by its key cleared nothing');
+      await viewer.close();
+    });
+
     test('with the calls shown, the log keeps its latest few hundred lines, and is read, not spoken, by a screen reader', async () => {
       const viewer = await started();
       await openCalls(viewer);
@@ -937,6 +1159,7 @@ for (const engine of selected()) {
             await Promise.all([viewer.page.waitForNavigation(), viewer.page.click('#language a')]);
             await expectLanguage(viewer, language, address);
           }
+          await viewer.controlsCome();
           await viewer.page.click('#end');
           assert.match(await ended(viewer), words[reader.opens].ended);
           await viewer.close();

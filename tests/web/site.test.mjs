@@ -49,7 +49,7 @@ const named = (name) => files.filter((other) => other !== name && read(name).inc
 test('every file a page loads is named by a hash of its content, and nothing else is', () => {
   const loaded = files.filter((name) => !pages.test(name));
   assert.deepEqual(loaded.map((name) => name.replace(/\.[0-9a-f]{10}\./, '.*.')).sort(), [
-    'calls.*.css', 'calls.*.js', 'cube-frame-viewer.*.js', 'how-it-works.*.svg', 'how-it-works.fr.*.svg',
+    'calls.*.css', 'calls.*.js', 'controls.*.css', 'controls.*.js', 'cube-frame-viewer.*.js', 'how-it-works.*.svg', 'how-it-works.fr.*.svg',
     'icon.*.svg', 'page.*.css']);
   for (const name of loaded) {
     const hash = crypto.createHash('sha256').update(read(name)).digest('hex').slice(0, 10);
@@ -70,10 +70,13 @@ test('the pages name the files they load as they are now named, and those files 
   const script = files.find((name) => /^cube-frame-viewer\.\w+\.js$/.test(name));
   assert.ok(index.includes(`src="${script}"`), 'index.html names no script');
   // The program's module is inside the script, which names only the panel of calls it fetches
-  // when a learner opens it, and that the panel's style sheet.
-  const panel = files.find((name) => /^calls\.\w+\.js$/.test(name));
-  assert.deepEqual(named(script), [panel], 'the script names other files');
-  assert.deepEqual(named(panel).filter((name) => !pages.test(name)), [files.find((name) => /^calls\.\w+\.css$/.test(name))]);
+  // when a learner opens it and the controls it fetches after the first frame, and each of those
+  // its style sheet.
+  const loaded = (kind, type) => files.find((name) => new RegExp(`^${kind}\\.\\w+\\.${type}$`).test(name));
+  assert.deepEqual(named(script), [loaded('calls', 'js'), loaded('controls', 'js')], 'the script names other files');
+  for (const kind of ['calls', 'controls']) {
+    assert.deepEqual(named(loaded(kind, 'js')).filter((name) => !pages.test(name)), [loaded(kind, 'css')]);
+  }
   assert.ok(!read(script).includes('cube-frame-viewer.wasm'), 'the script names a module of its own');
   const doc = read('how-it-works.html').toString();
   assert.match(doc, /<h1>How the viewer works<\/h1>/);

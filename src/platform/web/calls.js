@@ -59,7 +59,8 @@
     var clear = document.createElement('button');
     clear.type = 'button';
     clear.textContent = said.clear;
-    panel.append(about, log, clear);
+    // Clear before the log: after it, Tab would pass every call's link to reach it.
+    panel.append(about, clear, log);
     var style = document.createElement('link');
     style.rel = 'stylesheet';
     style.href = 'calls.css';

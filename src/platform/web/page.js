@@ -1,8 +1,8 @@
 // The page around the program, run before its runtime starts: the window it draws in (the canvas,
-// the frame that shows its title, the grip that resizes it), the console its standard output goes
-// to, the buttons that stand for its keys, the panel of the calls the program is told, and what
-// the page says when the program ends or cannot start, in the page's own language: its words are
-// its document's (the status line's data-* attributes), so that one script serves every language.
+// the frame that shows its title), the console its standard output goes to, the panel of the
+// calls the program is told, and what the page says when the program ends or cannot start, in the
+// page's own language: its words are its document's (the status line's data-* attributes), so
+// that one script serves every language. Its controls come once the first frame is shown.
 (function() {
   var root = document.documentElement;
   // The page opened without a language chosen (index.html) follows the first of the reader's
@@ -89,37 +89,16 @@
     end(say('stopped', '', what));
   };
 
-  // The window resized by its grip as by a window manager's frame: the box the canvas fills
-  // follows the pointer from the press to the release, and the toolkit sees the canvas's new size.
-  // The page's width bounds it, so that the page never scrolls sideways.
-  var box = document.getElementById('box');
-  var grip = document.getElementById('grip');
-  var resizing = null;
-  grip.addEventListener('pointerdown', function(event) {
-    if (!event.isPrimary || event.button != 0) return;
-    event.preventDefault();
-    grip.setPointerCapture(event.pointerId);
-    resizing = {pointer: event.pointerId, x: event.clientX, y: event.clientY,
-                width: box.clientWidth, height: box.clientHeight};
-  });
-  grip.addEventListener('pointermove', function(event) {
-    if (!resizing || event.pointerId !== resizing.pointer) return;
-    var smallest = 16;
-    box.style.width = Math.max(smallest, Math.round(resizing.width + event.clientX - resizing.x)) + 'px';
-    box.style.height = Math.max(smallest, Math.round(resizing.height + event.clientY - resizing.y)) + 'px';
-  });
-  function endResizing(event) {
-    if (resizing && event.pointerId === resizing.pointer) resizing = null;
-  }
-  grip.addEventListener('pointerup', endResizing);
-  grip.addEventListener('pointercancel', endResizing);
-
   // A right-button drag turns nothing, as in the window, and opens no menu over the canvas.
   canvas.addEventListener('contextmenu', function(event) { event.preventDefault(); });
 
-  // For a device without a keyboard: the program's two keys, as buttons.
-  document.getElementById('lighting').addEventListener('click', function() { Module['typeKey'](13); });
-  document.getElementById('end').addEventListener('click', function() { Module['typeKey'](27); });
+  // A script of the page's fetched after the first frame, which it does not hold up.
+  function fetchScript(name, then) {
+    var script = document.createElement('script');
+    script.src = name;
+    script.onload = then;
+    document.head.appendChild(script);
+  }
 
   // The panel of the calls the program is told: its script is fetched the first time a learner
   // opens it, and hears the toolkit while it is open (calls.js); until then the toolkit tells no
@@ -127,18 +106,19 @@
   var calls = document.getElementById('calls');
   calls.addEventListener('toggle', function fetchPanel() {
     calls.removeEventListener('toggle', fetchPanel);
-    var script = document.createElement('script');
-    script.src = 'calls.js';
-    script.onload = function() {
+    fetchScript('calls.js', function() {
       window['showCalls'](calls, function(heard) {
         watcher = heard;
         if (Module['watchCalls']) Module['watchCalls'](heard);
       });
-    };
-    document.head.appendChild(script);
+    });
   });
 
   // The keys are the program's from the start, as in a new window. Focus lays the page out, so it
-  // waits until the browser is idle rather than hold up the program's start and first frame.
-  (window.requestIdleCallback || setTimeout)(function() { canvas.focus({preventScroll: true}); });
+  // waits until the browser is idle rather than hold up the program's start and first frame, as
+  // do the page's controls around the window (controls.js).
+  (window.requestIdleCallback || setTimeout)(function() {
+    canvas.focus({preventScroll: true});
+    fetchScript('controls.js', function() { window['offerControls'](Module); });
+  });
 })();

@@ -23,12 +23,14 @@ const part = /\.part\.html$/;
 
 const files = new Map(inputs.map((input) => [path.basename(input), fs.readFileSync(input)]));
 
-// A style sheet's comments and indentation are for the one who reads its source: the page's first
-// frame waits for the sheet, and they were a third of its bytes.
+// A style sheet's comments and spacing are for the one who reads its source: the page's first
+// frame waits for the sheet, and they were two fifths of its bytes. A space before a colon stays:
+// in a selector it says "any descendant".
 for (const [name, content] of files) {
   if (!name.endsWith('.css')) continue;
-  const bare = content.toString('utf8').replace(/\/\*[^]*?\*\//g, '').replace(/\n\s*/g, '\n');
-  files.set(name, Buffer.from(bare.trimStart(), 'utf8'));
+  const bare = content.toString('utf8').replace(/\/\*[^]*?\*\//g, '')
+    .replace(/\s*([{};,])\s*/g, '$1').replace(/:\s+/g, ':').replace(/;}/g, '}');
+  files.set(name, Buffer.from(bare.trim(), 'utf8'));
 }
 
 // The file's content with every name of another file that it holds replaced by that file's name

@@ -51,14 +51,42 @@ mergeInto(LibraryManager.library, {
       webToolkit.listeners.push([target, type, listener]);
     },
 
-    // The page's stand-in for a key, for a device without a keyboard, and its watcher of calls.
+    // The page's stand-ins for a key and for a drag, for a device without a keyboard or without
+    // a drag, and its watcher of calls.
     offerKeys: function() {
       Module['typeKey'] = function(key) {
         webToolkit.call(function() { webToolkit.typed(key); });
       };
+      Module['turn'] = function(dx, dy) {
+        webToolkit.call(function() { webToolkit.turn(dx, dy); });
+      };
       Module['watchCalls'] = function(watcher) {
         webToolkit.watcher = watcher;
       };
+    },
+
+    // A turn without a drag, as a desktop's Mouse Keys makes one (the page's arrow keys and turn
+    // buttons, access.js): the left drag that a pointer would make from the canvas's middle, dx
+    // and dy pixels long, through the program's own callbacks. A press a pointer holds is left
+    // alone.
+    turn: function(dx, dy) {
+      if (webToolkit.buttons) return;
+      webToolkit.x = webToolkit.canvas.width >> 1;
+      webToolkit.y = webToolkit.canvas.height >> 1;
+      webToolkit.button(0, 0 /* GLUT_DOWN */);
+      webToolkit.x += dx;
+      webToolkit.y += dy;
+      if (webToolkit.motion) {
+        webToolkit.tell('motion', [webToolkit.x, webToolkit.y]);
+        {{{ makeDynCall('vii', 'webToolkit.motion') }}}(webToolkit.x, webToolkit.y);
+      }
+      webToolkit.button(0, 1 /* GLUT_UP */);
+    },
+
+    // The page hears (Module.settled) when what the window shows has come to rest: a frame drawn
+    // with no button held, or a release with no frame to come.
+    settled: function() {
+      if (!webToolkit.buttons && !webToolkit.redraw && Module['settled']) Module['settled']();
     },
 
     typed: function(key) {
@@ -124,6 +152,7 @@ mergeInto(LibraryManager.library, {
         webToolkit.call(function() {
           webToolkit.tell('display', []);
           {{{ makeDynCall('v', 'webToolkit.display') }}}();
+          webToolkit.settled();
         });
       });
     },
@@ -144,6 +173,7 @@ mergeInto(LibraryManager.library, {
         webToolkit.tell('mouse', [button, state, webToolkit.x, webToolkit.y]);
         {{{ makeDynCall('viiii', 'webToolkit.mouse') }}}(button, state, webToolkit.x, webToolkit.y);
       }
+      if (state) webToolkit.settled();
     },
 
     // A press on the canvas is the program's until its release, wherever the pointer goes then,

@@ -1,0 +1,176 @@
+// The page's controls around the window, fetched once the first frame is shown (page.js), which
+// they do not hold up: the grip that resizes the window, by pointer and by keys; the buttons that
+// stand for the program's keys and that turn the model, and the arrow keys that turn it; and a
+// canvas whose name says what it shows, from the program's own view state, said again once a
+// change is drawn. For a mouse, a finger, a keyboard, a switch and a screen reader alike.
+(function() {
+  var words = {
+    en: {
+      canvas: 'A cube-shaped frame of twelve rods with a block on each corner, {state}; turned ' +
+              'by dragging or the arrow keys',
+      state: '{light}, turned {x}° about the X axis and {y}° about the Y axis',
+      lit: 'lit from the front',
+      flat: 'drawn flat, lighting off',
+      turns: {ArrowLeft: '← left', ArrowRight: '→ right', ArrowUp: '↑ up', ArrowDown: '↓ down'},
+      grip: 'Resize the window, now {width} by {height} pixels, with the arrow keys',
+      size: 'Window {width} by {height} pixels',
+    },
+    fr: {
+      canvas: 'Un cadre en forme de cube, fait de douze barres avec un bloc à chaque coin, ' +
+              '{state}\u202f; on le fait tourner en le glissant ou avec les flèches',
+      state: '{light}, tourné de {x}° autour de l’axe X et de {y}° autour de l’axe Y',
+      lit: 'éclairé de face',
+      flat: 'dessiné à plat, éclairage éteint',
+      turns: {ArrowLeft: '← gauche', ArrowRight: '→ droite', ArrowUp: '↑ haut', ArrowDown: '↓ bas'},
+      grip: 'Redimensionner la fenêtre, de {width} sur {height} pixels, avec les flèches',
+      size: 'Fenêtre de {width} sur {height} pixels',
+    },
+  };
+  var enterKey = 13;
+  var escapeKey = 27;
+  // The drag each arrow stands for, in pixels (so degrees): a step a user sees at once.
+  var turnStep = 15;
+  var turns = {ArrowLeft: [-turnStep, 0], ArrowRight: [turnStep, 0], ArrowUp: [0, -turnStep],
+               ArrowDown: [0, turnStep]};
+  var ids = {ArrowLeft: 'turn-left', ArrowRight: 'turn-right', ArrowUp: 'turn-up', ArrowDown: 'turn-down'};
+  var gripStep = 10;  // CSS pixels a press
+  var grows = {ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1]};
+  var smallest = 16;  // CSS pixels each way, the window's least size
+
+  function fill(text, values) {
+    return text.replace(/\{(\w+)\}/g, function(_, name) { return values[name]; });
+  }
+
+  // The arrow a key event is, with no modifier that makes it the browser's.
+  function arrow(event, table) {
+    return event.ctrlKey || event.altKey || event.metaKey ? undefined : table[event.key];
+  }
+
+  window['offerControls'] = function(Module) {
+    var said = words[document.documentElement.lang] || words.en;
+    var canvas = document.getElementById('viewer');
+    var box = document.getElementById('box');
+    var grip = document.getElementById('grip');
+    var style = document.createElement('link');
+    style.rel = 'stylesheet';
+    style.href = 'controls.css';
+    document.head.appendChild(style);
+
+    // Said politely, once a change has come to rest; never while nothing changes.
+    var seen = document.createElement('p');
+    seen.id = 'seen';
+    seen.className = 'unseen';
+    seen.setAttribute('role', 'status');
+    document.getElementById('window').after(seen);
+
+    // The view state as the program holds it now, read from its memory where it keeps it; none
+    // where the program never came to its window.
+    var at = Module['viewState'];
+    if (at) nameCanvas(new Int32Array(at[0]), new Float32Array(at[0]));
+    function nameCanvas(ints, floats) {
+      function viewState() {
+        return {lightingEnabled: ints[at[1] >> 2], dragging: ints[at[2] >> 2],
+                lastX: ints[at[3] >> 2], lastY: ints[at[4] >> 2],
+                angleX: floats[at[5] >> 2], angleY: floats[at[6] >> 2]};
+      }
+      // What the canvas shows: lit or flat, and how far it is turned.
+      function state() {
+        var view = viewState();
+        return fill(said.state, {
+          light: view.lightingEnabled ? said.lit : said.flat,
+          x: Math.round(view.angleX),
+          y: Math.round(view.angleY),
+        });
+      }
+      var shown = state();
+      canvas.setAttribute('aria-label', fill(said.canvas, {state: shown}));
+      // Once drawn, with no press held, and no arrow either: an arrow held down turns on at each
+      // repeat, and is one turn to tell of, at its release (a frame early, where the last repeat's
+      // frame is still to come).
+      Module['settled'] = function() {
+        if (arrowHeld) return;
+        var now = state();
+        if (now == shown) return;
+        shown = now;
+        canvas.setAttribute('aria-label', fill(said.canvas, {state: now}));
+        seen.textContent = now.charAt(0).toUpperCase() + now.slice(1);
+      };
+    }
+
+    // The arrow keys turn the model while the canvas has the keys, each press and each repeat,
+    // as touch does; the page does not scroll under them.
+    var arrowHeld = false;
+    canvas.addEventListener('keydown', function(event) {
+      var turn = arrow(event, turns);
+      if (!turn) return;
+      event.preventDefault();
+      arrowHeld = true;
+      Module['turn'](turn[0], turn[1]);
+    });
+    canvas.addEventListener('keyup', function(event) {
+      if (!turns[event.key]) return;
+      arrowHeld = false;
+      if (Module['settled']) Module['settled']();
+    });
+
+    // For a device without a keyboard: the program's two keys as buttons, and beside them a turn
+    // button for each arrow, for a single pointer without a drag and for a switch.
+    document.getElementById('lighting').addEventListener('click', function() { Module['typeKey'](enterKey); });
+    document.getElementById('end').addEventListener('click', function() { Module['typeKey'](escapeKey); });
+    var keys = document.getElementById('keys');
+    // Each named by its arrow and the way it turns: a name of one character is no name to a
+    // screen reader, nor text to a check of contrast.
+    Object.keys(ids).forEach(function(key) {
+      var button = document.createElement('button');
+      button.type = 'button';
+      button.id = ids[key];
+      button.textContent = said.turns[key];
+      button.addEventListener('click', function() { Module['turn'](turns[key][0], turns[key][1]); });
+      keys.append(' ', button);
+    });
+
+    // The window resized by its grip as by a window manager's frame: the box the canvas fills
+    // follows the pointer from the press to the release, or grows a step at each arrow key, and
+    // the toolkit sees the canvas's new size. The page's width bounds it (the box's max-width),
+    // so that the page never scrolls sideways.
+    function size() {
+      return {width: box.clientWidth, height: box.clientHeight};
+    }
+    function sizeWindow(width, height) {
+      box.style.width = Math.max(smallest, Math.round(width)) + 'px';
+      box.style.height = Math.max(smallest, Math.round(height)) + 'px';
+    }
+    var resizing = null;
+    grip.addEventListener('pointerdown', function(event) {
+      if (!event.isPrimary || event.button != 0) return;
+      event.preventDefault();
+      grip.setPointerCapture(event.pointerId);
+      var from = size();
+      resizing = {pointer: event.pointerId, x: event.clientX, y: event.clientY,
+                  width: from.width, height: from.height};
+    });
+    grip.addEventListener('pointermove', function(event) {
+      if (!resizing || event.pointerId !== resizing.pointer) return;
+      sizeWindow(resizing.width + event.clientX - resizing.x, resizing.height + event.clientY - resizing.y);
+    });
+    function endResizing(event) {
+      if (resizing && event.pointerId === resizing.pointer) resizing = null;
+    }
+    grip.addEventListener('pointerup', endResizing);
+    grip.addEventListener('pointercancel', endResizing);
+
+    grip.tabIndex = 0;
+    grip.setAttribute('role', 'button');
+    grip.setAttribute('aria-label', fill(said.grip, size()));
+    grip.addEventListener('keydown', function(event) {
+      var grow = arrow(event, grows);
+      if (!grow) return;
+      event.preventDefault();
+      var from = size();
+      sizeWindow(from.width + grow[0] * gripStep, from.height + grow[1] * gripStep);
+      var now = size();
+      grip.setAttribute('aria-label', fill(said.grip, now));
+      seen.textContent = fill(said.size, now);
+    });
+  };
+})();
