@@ -115,10 +115,13 @@
   });
 
   // The keys are the program's from the start, as in a new window. Focus lays the page out, so it
-  // waits until the browser is idle rather than hold up the program's start and first frame, as
-  // do the page's controls around the window (controls.js).
-  (window.requestIdleCallback || setTimeout)(function() {
-    canvas.focus({preventScroll: true});
-    fetchScript('controls.js', function() { window['offerControls'](Module); });
+  // waits until the browser is idle after the first frame rather than hold up the program's start
+  // and that frame, as do the page's controls around the window (controls.js). The browser may be
+  // idle before the first frame too: the wait starts in it.
+  requestAnimationFrame(function() {
+    (window.requestIdleCallback || setTimeout)(function() {
+      canvas.focus({preventScroll: true});
+      fetchScript('controls.js', function() { window['offerControls'](Module); });
+    });
   });
 })();
