@@ -29,7 +29,7 @@ if [ ! -f "$glu/glu-9.0.2/src/libutil/quad.c" ]; then
 fi
 # The closure compiler of this emscripten's own time, as its lock file pins it.
 emscripten=$(emcc --version | sed -n '1s/.* \([0-9][0-9.]*\) .*/\1/p')
-closure=src/platform/web/closure/emscripten-$emscripten
+closure=src/platform/web/site/closure/emscripten-$emscripten
 [ -f "$closure/package-lock.json" ] ||
   { echo "$0: no closure compiler is pinned for emscripten $emscripten (in $closure)" >&2; exit 1; }
 if ! cmp -s "$closure/package-lock.json" build/web/closure/package-lock.json ||
