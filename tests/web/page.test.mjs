@@ -998,6 +998,30 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
+    test('with the calls shown, the view state beside them is the program\'s: a drag sets dragging, moves lastX and lastY and grows the angles; Enter flips lightingEnabled', async () => {
+      const viewer = await started();
+      await openCalls(viewer);
+      const state = () => viewer.page.evaluate(() => Object.fromEntries([...document.querySelectorAll('#view-state div')]
+        .map((pair) => [pair.querySelector('dt').textContent, pair.querySelector('dd').textContent])));
+      const at = async (which) => {
+        const [x, y] = (await viewer.pixelOf(which)).split(', ');
+        return { lastX: x, lastY: y };
+      };
+      assert.deepEqual(await state(), { lightingEnabled: '1', dragging: '0', lastX: '0', lastY: '0', angleX: '0', angleY: '0' });
+      await viewer.press(100, 100);
+      await viewer.moveInSteps(100, 100, 130, 110);
+      await viewer.settle();
+      assert.deepEqual(await state(), { lightingEnabled: '1', dragging: '1', ...await at('lastMove'), angleX: '10', angleY: '30' });
+      await viewer.release(130, 110);
+      await viewer.settle();
+      assert.deepEqual(await state(), { lightingEnabled: '1', dragging: '0', ...await at('lastRelease'), angleX: '10', angleY: '30' });
+      await viewer.page.focus('#viewer');
+      await viewer.key('Enter');
+      await viewer.settle();
+      assert.deepEqual(await state(), { lightingEnabled: '0', dragging: '0', ...await at('lastRelease'), angleX: '10', angleY: '30' });
+      await viewer.close();
+    });
+
     test('the panel by keys: Clear comes straight after its summary, the log next, which scrolls under the keys', async () => {
       const viewer = await started();
       await viewer.page.focus('#calls summary');
@@ -1022,8 +1046,9 @@ for (const engine of selected()) {
       };
       await viewer.key('Home');
       assert.equal(await scrolledTo((top) => top === 0), 0, 'Home did not scroll the log to its top');
-      await viewer.key('ArrowDown');
-      assert.ok(await scrolledTo((top) => top > 0) > 0, 'the down arrow did not scroll the log');
+      await viewer.settle();
+      await viewer.key('End');
+      assert.ok(await scrolledTo((top) => top > 0) > 0, 'End did not scroll the log');
       await viewer.page.keyboard.down('Shift');
       await viewer.key('Tab');
       await viewer.page.keyboard.up('Shift');

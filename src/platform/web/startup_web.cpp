@@ -8,13 +8,21 @@ void protectStandardStreams() {}
 
 void keepToolkitFromForeignDisplay() {}
 
-// Where the values are in the program's memory (Module.viewState: the memory, then their
-// addresses), so that the page reads them as they are when it asks, never a copy. The memory
-// never grows, so the page's views of it stay the program's.
+// The values as they are in the program's memory when the page asks (Module.viewState), never a
+// copy. The memory never grows, so its views stay the program's.
 // clang-format off
 EM_JS(void, offerViewState, (const int* lightingEnabled, const int* dragging, const std::int32_t* lastX,
                              const std::int32_t* lastY, const float* angleX, const float* angleY), {
-  Module['viewState'] = [HEAP8.buffer, lightingEnabled, dragging, lastX, lastY, angleX, angleY];
+  Module['viewState'] = function() {
+    return {
+      'lightingEnabled': HEAP32[lightingEnabled >> 2],
+      'dragging': HEAP32[dragging >> 2],
+      'lastX': HEAP32[lastX >> 2],
+      'lastY': HEAP32[lastY >> 2],
+      'angleX': HEAPF32[angleX >> 2],
+      'angleY': HEAPF32[angleY >> 2],
+    };
+  };
 });
 // clang-format on
 

@@ -9,6 +9,7 @@
              'how many, and where the last one ended.',
       log: 'The calls, the latest last',
       clear: 'Clear',
+      state: 'The view state, as the program holds it',
       prints: 'prints',
       guide: 'how-it-works.html',
     },
@@ -18,6 +19,7 @@
              'deux images tiennent sur une ligne\u00a0: leur nombre et la position du dernier.',
       log: 'Les appels, le plus récent en dernier',
       clear: 'Effacer',
+      state: 'L’état de la vue, tel que le programme le garde',
       prints: 'écrit',
       guide: 'how-it-works.fr.html',
     },
@@ -43,8 +45,12 @@
   var back = {glutPostRedisplay: true, glutSwapBuffers: true, print: true};
   // A screenful or two of frames: enough to scroll back through a drag, never a page that grows.
   var kept = 300;
+  // The view state's variables, in the order the program declares them.
+  var variables = ['lightingEnabled', 'dragging', 'lastX', 'lastY', 'angleX', 'angleY'];
 
-  window['showCalls'] = function(panel, listen) {
+  // viewState reads the program's view state where it keeps it; none where the program never came
+  // to its window.
+  window['showCalls'] = function(panel, listen, viewState) {
     var said = words[document.documentElement.lang] || words.en;
     var about = document.createElement('p');
     about.textContent = said.about;
@@ -59,8 +65,32 @@
     var clear = document.createElement('button');
     clear.type = 'button';
     clear.textContent = said.clear;
+    // The view state beside the calls, each variable with its value as the program holds it.
+    var state = document.createElement('div');
+    state.setAttribute('role', 'group');
+    state.setAttribute('aria-label', said.state);
+    var list = document.createElement('dl');
+    list.id = 'view-state';
+    state.appendChild(list);
+    var values = {};
+    variables.forEach(function(name) {
+      var pair = document.createElement('div');
+      var term = document.createElement('dt');
+      var code = document.createElement('code');
+      code.textContent = name;
+      term.appendChild(code);
+      values[name] = document.createElement('dd');
+      pair.append(term, values[name]);
+      list.appendChild(pair);
+    });
+    function showState() {
+      if (!viewState) return;
+      var view = viewState();
+      variables.forEach(function(name) { values[name].textContent = String(view[name]); });
+    }
+    showState();
     // Clear before the log: after it, Tab would pass every call's link to reach it.
-    panel.append(about, clear, log);
+    panel.append(about, state, clear, log);
     var style = document.createElement('link');
     style.rel = 'stylesheet';
     style.href = 'calls.css';
@@ -104,18 +134,20 @@
       item.times.textContent = ' \u00d7' + times;
     }
 
-    // Kept at its end while a reader is there, once a frame however many calls come; where the
-    // reader is, the log's scrolling says, not a measure taken at each call.
+    // Kept at its end while a reader is there, and the view state shown as the calls left it, once
+    // a frame however many calls come; where the reader is, the log's scrolling says, not a
+    // measure taken at each call.
     var atEnd = true;
     var following = 0;
     log.addEventListener('scroll', function() {
       atEnd = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
     });
     function follow() {
-      if (following || !atEnd) return;
+      if (following) return;
       following = requestAnimationFrame(function() {
         following = 0;
-        log.scrollTop = log.scrollHeight;
+        showState();
+        if (atEnd) log.scrollTop = log.scrollHeight;
       });
     }
 

@@ -63,23 +63,18 @@
     seen.setAttribute('role', 'status');
     document.getElementById('window').after(seen);
 
-    // The view state as the program holds it now, read from its memory where it keeps it; none
-    // where the program never came to its window.
-    var at = Module['viewState'];
-    if (at) nameCanvas(new Int32Array(at[0]), new Float32Array(at[0]));
-    function nameCanvas(ints, floats) {
-      function viewState() {
-        return {lightingEnabled: ints[at[1] >> 2], dragging: ints[at[2] >> 2],
-                lastX: ints[at[3] >> 2], lastY: ints[at[4] >> 2],
-                angleX: floats[at[5] >> 2], angleY: floats[at[6] >> 2]};
-      }
+    // The view state as the program holds it now (Module.viewState); none where the program
+    // never came to its window.
+    var viewState = Module['viewState'];
+    if (viewState) nameCanvas();
+    function nameCanvas() {
       // What the canvas shows: lit or flat, and how far it is turned.
       function state() {
         var view = viewState();
         return fill(said.state, {
-          light: view.lightingEnabled ? said.lit : said.flat,
-          x: Math.round(view.angleX),
-          y: Math.round(view.angleY),
+          light: view['lightingEnabled'] ? said.lit : said.flat,
+          x: Math.round(view['angleX']),
+          y: Math.round(view['angleY']),
         });
       }
       var shown = state();

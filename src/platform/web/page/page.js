@@ -110,7 +110,7 @@
       window['showCalls'](calls, function(heard) {
         watcher = heard;
         if (Module['watchCalls']) Module['watchCalls'](heard);
-      });
+      }, Module['viewState']);
     });
   });
 
