@@ -727,6 +727,8 @@ for (const engine of selected()) {
         const by = (dx, dy) => (resize.keys ? viewer.resizeByKeys(dx, dy) : viewer.resizeBy(dx, dy));
         await by(...resize.by);
         assert.deepEqual(await viewer.canvasSize(), resize.size);
+        const grip = await viewer.page.$eval('#grip', (element) => element.getAttribute('aria-label'));
+        assert.ok(grip.includes(`now ${resize.size[0]} by ${resize.size[1]} pixels`), `the grip is named "${grip}"`);
         await expectPicture(viewer, reference(resize.frame), resize.frame);
         await by(...resize.by.map((d) => -d));
         assert.deepEqual(await viewer.canvasSize(), [250, 250]);

@@ -156,16 +156,17 @@
 
     grip.tabIndex = 0;
     grip.setAttribute('role', 'button');
-    grip.setAttribute('aria-label', fill(said.grip, size()));
+    // Named with the window's size however it came: the pointer, the keys, a narrower page.
+    new ResizeObserver(function() {
+      grip.setAttribute('aria-label', fill(said.grip, size()));
+    }).observe(box);
     grip.addEventListener('keydown', function(event) {
       var grow = arrow(event, grows);
       if (!grow) return;
       event.preventDefault();
       var from = size();
       sizeWindow(from.width + grow[0] * gripStep, from.height + grow[1] * gripStep);
-      var now = size();
-      grip.setAttribute('aria-label', fill(said.grip, now));
-      seen.textContent = fill(said.size, now);
+      seen.textContent = fill(said.size, size());
     });
   };
 })();
