@@ -66,7 +66,7 @@ mergeInto(LibraryManager.library, {
     },
 
     // A turn without a drag, as a desktop's Mouse Keys makes one (the page's arrow keys and turn
-    // buttons, access.js): the left drag that a pointer would make from the canvas's middle, dx
+    // buttons, controls.js): the left drag that a pointer would make from the canvas's middle, dx
     // and dy pixels long, through the program's own callbacks. A press a pointer holds is left
     // alone.
     turn: function(dx, dy) {
