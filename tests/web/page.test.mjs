@@ -1059,6 +1059,29 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
+    // Lines keep coming while the log scrolls itself to its end: its own scroll is not the reader's.
+    test('with the calls shown, the log follows its end through a drag, stays where a reader scrolls it back to, and follows again from its end', async () => {
+      const viewer = await started();
+      await openCalls(viewer);
+      const log = () => viewer.page.$eval('#call-log', (element) => ({
+        top: element.scrollTop, atEnd: element.scrollTop + element.clientHeight >= element.scrollHeight - 4,
+      }));
+      await viewer.drag(100, 100, 160, 100);
+      await viewer.settle();
+      assert.equal((await log()).atEnd, true, 'the log did not follow the drag');
+      await viewer.page.$eval('#call-log', (element) => { element.scrollTop = 0; });
+      await viewer.settle();
+      await viewer.drag(160, 100, 100, 100);
+      await viewer.settle();
+      assert.equal((await log()).top, 0, 'the log left where the reader had scrolled it');
+      await viewer.page.$eval('#call-log', (element) => { element.scrollTop = element.scrollHeight; });
+      await viewer.settle();
+      await viewer.drag(100, 100, 160, 100);
+      await viewer.settle();
+      assert.equal((await log()).atEnd, true, 'the log did not follow again from its end');
+      await viewer.close();
+    });
+
     test('with the calls shown, the log keeps its latest few hundred lines, and is read, not spoken, by a screen reader', async () => {
       const viewer = await started();
       await openCalls(viewer);

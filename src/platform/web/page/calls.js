@@ -137,17 +137,22 @@
     // Kept at its end while a reader is there, and the view state shown as the calls left it, once
     // a frame however many calls come; where the reader is, the log's scrolling says, not a
     // measure taken at each call.
+    // The scroll to the end that the log makes itself is not the reader's: lines that come before
+    // its scroll event would have it seem scrolled back from the end.
     var atEnd = true;
     var following = 0;
+    var ownScroll = -1;
     log.addEventListener('scroll', function() {
-      atEnd = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
+      atEnd = log.scrollTop == ownScroll || log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
     });
     function follow() {
       if (following) return;
       following = requestAnimationFrame(function() {
         following = 0;
         showState();
-        if (atEnd) log.scrollTop = log.scrollHeight;
+        if (!atEnd) return;
+        log.scrollTop = log.scrollHeight;
+        ownScroll = log.scrollTop;
       });
     }
 
