@@ -52,20 +52,28 @@ void pops(int count)
     }
 }
 
+// Light 0 white from the front, with no ambient light of its own, on a material of the given
+// ambient and diffuse colours that gives off none.
+void placeLightOn(const GLfloat* ambient, const GLfloat* diffuse)
+{
+    const GLfloat white[] = {1.0F, 1.0F, 1.0F, 1.0F};
+    const GLfloat none[] = {0.0F, 0.0F, 0.0F, 1.0F};
+    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+    glLightfv(GL_LIGHT0, GL_POSITION, directional);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+}
+
 // Lit by light 0 from the front, white, with no ambient light of its own; the material's diffuse
 // colour white and its ambient colour as given, so that a face's shade is the scene's ambient
 // light on that (a fifth of it) and the cosine of its normal with the light.
 void light(float ambient)
 {
     const GLfloat white[] = {1.0F, 1.0F, 1.0F, 1.0F};
-    const GLfloat none[] = {0.0F, 0.0F, 0.0F, 1.0F};
     const GLfloat own[] = {ambient, ambient, ambient, 1.0F};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glLightfv(GL_LIGHT0, GL_POSITION, directional);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, own);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, white);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    placeLightOn(own, white);
     glEnable(GL_LIGHTING);
     glEnable(GL_LIGHT0);
 }
@@ -133,18 +141,13 @@ void startGlCallsCase(int windowSize)
     for (const GLenum cap : switches) {
         glDisable(cap);
     }
-    const GLfloat none[] = {0.0F, 0.0F, 0.0F, 1.0F};
-    const GLfloat white[] = {1.0F, 1.0F, 1.0F, 1.0F};
+    // The material as GL starts it.
     const GLfloat ambient[] = {0.2F, 0.2F, 0.2F, 1.0F};
     const GLfloat diffuse[] = {0.8F, 0.8F, 0.8F, 1.0F};
     const GLfloat dull[] = {0.0F};
-    glLightfv(GL_LIGHT0, GL_AMBIENT, none);
-    glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
-    glLightfv(GL_LIGHT0, GL_POSITION, directional);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, none);
+    placeLightOn(ambient, diffuse);
     glMaterialfv(GL_FRONT_AND_BACK, GL_SHININESS, dull);
+    const GLfloat white[] = {1.0F, 1.0F, 1.0F, 1.0F};
     glColor4fv(white);
     glNormal3f(0.0F, 0.0F, 1.0F);
     glClearColor(0.0F, 0.0F, 0.0F, 1.0F);

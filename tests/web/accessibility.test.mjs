@@ -50,7 +50,7 @@ const states = [
   { what: 'with the calls panel open', reach: async (viewer) => {
     await viewer.page.focus('#calls summary');
     await viewer.key('Enter');
-    await viewer.page.waitForFunction(() => document.getElementById('call-log') !== null, { timeout: 10000 });
+    await viewer.callsCome();
   } },
   { what: 'after a turn and Enter', reach: async (viewer) => {
     await viewer.page.focus('#viewer');

@@ -324,6 +324,22 @@ export class Viewer {
     return this.page.waitForFunction(() => document.getElementById('grip').tabIndex === 0, { timeout: 10000 });
   }
 
+  // The calls panel, fetched on its first opening, has come.
+  callsCome() {
+    return this.page.waitForFunction(() => document.getElementById('call-log') !== null, { timeout: 10000 });
+  }
+
+  // The key pressed `times` times on the canvas in one task, a burst the browser hands over
+  // before its next frame.
+  keysInOneTask(key, times) {
+    return this.page.evaluate((name, count) => {
+      const canvas = document.getElementById('viewer');
+      for (let i = 0; i < count; i += 1) {
+        canvas.dispatchEvent(new KeyboardEvent('keydown', { key: name, code: name, bubbles: true, cancelable: true }));
+      }
+    }, key, times);
+  }
+
   framesAsked() {
     return this.page.evaluate(() => window.framesAsked);
   }

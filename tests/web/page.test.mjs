@@ -429,7 +429,7 @@ for (const engine of selected()) {
         // The panel opened by its keys, then the grip, back the way it came: a step wider.
         await tabTo(viewer, 'SUMMARY');
         await viewer.key('Enter');
-        await viewer.page.waitForFunction(() => document.getElementById('call-log') !== null, { timeout: 10000 });
+        await viewer.callsCome();
         await tabTo(viewer, 'grip', { back: true });
         await viewer.key('ArrowRight');
         await viewer.settle();
@@ -487,12 +487,7 @@ for (const engine of selected()) {
       await expectName(viewer, ownPages[0], true, 0, 30);
       // Enter twice in one task draws one frame of what was there: nothing new to say. Nor after
       // drags and keys the program does nothing for.
-      await viewer.page.evaluate(() => {
-        const canvas = document.getElementById('viewer');
-        for (let i = 0; i < 2; i += 1) {
-          canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', bubbles: true, cancelable: true }));
-        }
-      });
+      await viewer.keysInOneTask('Enter', 2);
       await viewer.drag(60, 200, 160, 100, 'right');
       await viewer.key('a');
       await viewer.settle();
@@ -843,7 +838,7 @@ for (const engine of selected()) {
     }
     async function openCalls(viewer) {
       await togglePanel(viewer);
-      await viewer.page.waitForFunction(() => document.getElementById('call-log') !== null, { timeout: 10000 });
+      await viewer.callsCome();
     }
     const callLines = (viewer) => viewer.page.evaluate(() => [...document.querySelectorAll('#call-log > *')]
       .map((line) => (line.classList.contains('back') ? '  ' : '') + line.textContent));
@@ -1028,13 +1023,8 @@ for (const engine of selected()) {
       const viewer = await started();
       await viewer.page.focus('#calls summary');
       await viewer.key('Enter');
-      await viewer.page.waitForFunction(() => document.getElementById('call-log') !== null, { timeout: 10000 });
-      await viewer.page.evaluate(() => {
-        const canvas = document.getElementById('viewer');
-        for (let i = 0; i < 100; i += 1) {
-          canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', bubbles: true, cancelable: true }));
-        }
-      });
+      await viewer.callsCome();
+      await viewer.keysInOneTask('a', 100);
       await viewer.settle();
       await viewer.key('Tab');
       assert.equal(await viewer.page.evaluate(() => document.activeElement.textContent), 'Clear');
@@ -1086,12 +1076,7 @@ for (const engine of selected()) {
       const viewer = await started();
       await openCalls(viewer);
       // Six hundred Enters in one task: twelve hundred lines, and the one frame.
-      await viewer.page.evaluate(() => {
-        const canvas = document.getElementById('viewer');
-        for (let i = 0; i < 600; i += 1) {
-          canvas.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', code: 'Enter', bubbles: true, cancelable: true }));
-        }
-      });
+      await viewer.keysInOneTask('Enter', 600);
       await viewer.settle();
       const lines = await callLines(viewer);
       assert.ok(lines.length >= 100 && lines.length <= 500, `${lines.length} lines kept`);
