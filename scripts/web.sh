@@ -75,8 +75,14 @@ cmake --build --preset ci --target cube-frame-viewer reference-frames gl-scenes 
 reference=build/ci/web-reference
 rm -rf "$reference"
 mkdir -p "$reference"
-scripts/with-xvfb.sh build/ci/tests/reference-frames build/ci/src/app/cube-frame-viewer "$reference"
-echo "native frames to compare with: $(cd "$reference" && ls | tr '\n' ' ')"
+scripts/with-xvfb.sh build/ci/tests/reference-frames build/ci/src/app/cube-frame-viewer "$reference" --traced
+echo "native frames to compare with: $(cd "$reference" && ls ./*.png | tr '\n' ' ')"
+# Each traced viewer's calls as apitrace dumps them, with the data its arrays point to.
+for trace in "$root/$reference"/*.trace; do
+  mkdir "${trace%.trace}.blobs"
+  (cd "${trace%.trace}.blobs" && apitrace dump -v --blobs --color=never --call-nos=no "$trace" >"${trace%.trace}.calls")
+done
+echo "native calls to compare with, recorded by apitrace $(dpkg-query -W -f='${Version}' apitrace)"
 # The generated scenes as Mesa draws them, for the page's layer to be held to.
 scenes=build/ci/gl-scenes.jsonl
 scripts/with-xvfb.sh build/ci/tests/gl-scenes >"$scenes"

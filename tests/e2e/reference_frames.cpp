@@ -1,12 +1,15 @@
 // Draws the frames that the web page is compared with: the native viewer in a real window on the
 // current display, after each of a few inputs, each from a fresh start, written as PNGs named for
-// the input. Usage: reference-frames VIEWER DIR
+// the input. With --traced, each viewer runs under apitrace, its calls kept as NAME.trace, and is
+// ended by Escape so that the trace is whole. Usage: reference-frames VIEWER DIR [--traced]
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "desktop.h"
 
@@ -117,8 +120,9 @@ bool write(const Screenshot& shot, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s VIEWER DIR\n", argv[0]);
+    const bool traced = argc == 4 && argv[3] == std::string("--traced");
+    if (argc != 3 && !traced) {
+        std::fprintf(stderr, "usage: %s VIEWER DIR [--traced]\n", argv[0]);
         return 2;
     }
     const std::string dir = argv[2];
@@ -133,7 +137,12 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "the viewer before this one still has its window\n");
             return 1;
         }
-        Process viewer({argv[1]}, desktop->xDisplay());
+        std::vector<std::string> command = {argv[1]};
+        if (traced) {
+            command.insert(command.begin(),
+                           {"apitrace", "trace", "--output", dir + "/" + frame.name + ".trace"});
+        }
+        Process viewer(command, desktop->xDisplay());
         if (!desktop->findWindow(viewer.pid(), 10s)) {
             std::fprintf(stderr, "no viewer window appeared\n");
             return 1;
@@ -151,6 +160,15 @@ int main(int argc, char** argv)
         if (!write(shot, dir + "/" + frame.name + ".png") ||
             (frame.name == std::string("first") && !write(flatShot, dir + "/flat.png"))) {
             return 1;
+        }
+        if (traced) {
+            desktop->tap(escapeKey);
+            const auto status = viewer.waitForExit(patience);
+            if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+                std::fprintf(stderr, "%s: the traced viewer did not end at Escape: %s\n", frame.name,
+                             viewer.standardError().c_str());
+                return 1;
+            }
         }
     }
     return 0;

@@ -283,11 +283,12 @@ export class Viewer {
     return this.page.$eval('#viewer', (canvas) => [canvas.width, canvas.height]);
   }
 
-  // What the canvas shows, at one pixel per CSS pixel. Taken of the page as it is laid out: a
-  // screenshot beyond the viewport lays the page out again at another size for a moment, which
-  // the program sees as its window resized (to no width, in Chromium).
-  async picture() {
-    const box = await this.canvasBox();
+  // What the canvas shows (or another element, by its selector), at one pixel per CSS pixel.
+  // Taken of the page as it is laid out: a screenshot beyond the viewport lays the page out again
+  // at another size for a moment, which the program sees as its window resized (to no width, in
+  // Chromium).
+  async picture(selector = '#viewer') {
+    const box = await this.box(selector);
     const scale = this.engine.screenshotsAtCssPixels ? { scale: 1 / this.scale } : {};
     const png = await this.page.screenshot({
       clip: { x: box.x, y: box.y, width: box.width, height: box.height, ...scale },

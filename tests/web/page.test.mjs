@@ -14,8 +14,10 @@ import { pathToFileURL } from 'node:url';
 import { serve } from '../../scripts/web-server.mjs';
 import { selected } from './engines.mjs';
 import {
-  Viewer, alike, allFlat, copySite, describe as differ, launch, promisedPolicy, reference, servePage, site,
+  Viewer, alike, allFlat, copySite, describe as differ, launch, promisedPolicy, reference, referenceDir, servePage,
+  site,
 } from './driver.mjs';
+import { captureShared, firstDifference, nativeFrames } from './trace.mjs';
 
 const errorLine = 'Attention, erreur OpenGL 1280';
 const screenshots = process.env.WEB_SCREENSHOTS;
@@ -31,6 +33,15 @@ const words = {
     unstarted: /^cube-frame-viewer could not start: .*\. Reload the page to try again\.$/,
     view: (lit, x, y) => `${lit ? 'lit from the front' : 'drawn flat, lighting off'}, turned ${x}° about the X axis and ${y}° about the Y axis`,
     size: (width, height) => `Window ${width} by ${height} pixels`,
+    capture: {
+      ask: 'Capture the next frame',
+      waiting: 'Waiting for the next frame: drag the model, press Enter or resize the window.',
+      captured: /^Captured: (\d+) calls, (\d+) draws, in a window of (\d+) by (\d+)\.$/,
+      before: 'Before the first draw: the window cleared',
+      after: (k, n, call) => `After draw ${k} of ${n}: ${call}`,
+      glCalls: (n) => `${n} OpenGL calls`,
+      guide: 'how-it-works.html',
+    },
   },
   fr: {
     name: 'French',
@@ -41,6 +52,15 @@ const words = {
     unstarted: /^cube-frame-viewer n’a pas pu démarrer\s: .*\. Rechargez la page pour réessayer\.$/,
     view: (lit, x, y) => `${lit ? 'éclairé de face' : 'dessiné à plat, éclairage éteint'}, tourné de ${x}° autour de l’axe X et de ${y}° autour de l’axe Y`,
     size: (width, height) => `Fenêtre de ${width} sur ${height} pixels`,
+    capture: {
+      ask: 'Capturer la prochaine image',
+      waiting: 'En attente de la prochaine image\u00a0: faites glisser le modèle, appuyez sur Entrée ou redimensionnez la fenêtre.',
+      captured: /^Capturée\u00a0: (\d+) appels, (\d+) dessins, dans une fenêtre de (\d+) sur (\d+)\.$/,
+      before: 'Avant le premier dessin\u00a0: la fenêtre effacée',
+      after: (k, n, call) => `Après le dessin ${k} sur ${n}\u00a0: ${call}`,
+      glCalls: (n) => `${n} appels OpenGL`,
+      guide: 'how-it-works.fr.html',
+    },
   },
 };
 // Each page at the address of its language, the English one also at the address of none.
@@ -393,7 +413,7 @@ for (const engine of selected()) {
     }
     // Tab or Shift+Tab until the element has the focus, as a reader moves through the page.
     async function tabTo(viewer, id, { back = false } = {}) {
-      for (let presses = 0; presses < 20 && await viewer.focused() !== id; presses += 1) {
+      for (let presses = 0; presses < 40 && await viewer.focused() !== id; presses += 1) {
         if (back) await viewer.page.keyboard.down('Shift');
         await viewer.key('Tab');
         if (back) await viewer.page.keyboard.up('Shift');
@@ -1087,6 +1107,193 @@ for (const engine of selected()) {
       }));
       assert.deepEqual([log.role, log.live], ['log', 'off']);
       assert.ok(log.name, 'the log has no name');
+      await viewer.close();
+    });
+
+    // One frame captured call by call, below the log: armed by its button, taken at the next
+    // frame, which the input given makes.
+    async function captureNext(viewer, input) {
+      await viewer.page.click('#capture-next');
+      await viewer.page.evaluate(() => scrollTo(0, 0));
+      await input();
+      await viewer.page.waitForFunction(() => !document.getElementById('steps').hidden &&
+        !document.getElementById('capture-next').disabled, { timeout: 10000 });
+    }
+    async function enterOnCanvas(viewer) {
+      await viewer.page.focus('#viewer');
+      await viewer.key('Enter');
+    }
+    const textOf = (viewer, selector) => viewer.page.$eval(selector, (element) => element.textContent);
+    // The captured calls as the panel lists them, each GLU and GLUT call opened on its own: its
+    // line, its indent and the step it links to, and the calls inside it.
+    async function capturedCalls(viewer) {
+      await viewer.page.evaluate(() => {
+        for (const fold of document.querySelectorAll('#frame-calls details')) fold.open = true;
+      });
+      await viewer.page.waitForFunction(() => [...document.querySelectorAll('#frame-calls details')]
+        .every((fold) => fold.querySelector('ol')), { timeout: 5000 });
+      return viewer.page.evaluate(() => {
+        const read = (list) => [...list.children].map((item) => {
+          const fold = item.querySelector(':scope > details');
+          const line = fold ? fold.querySelector('summary code') : item.querySelector('code') ?? item;
+          return {
+            line: line.textContent, indent: item.style.marginInlineStart,
+            step: item.querySelector('a').getAttribute('href'),
+            count: fold ? fold.querySelector('summary .times').textContent.trim() : null,
+            inner: fold ? read(fold.querySelector(':scope > ol')) : null,
+          };
+        });
+        return read(document.getElementById('frame-calls'));
+      });
+    }
+
+    // The native viewer traced by apitrace (reference-frames --traced) after the same input, ended
+    // by Enter twice: its last two frames, flat then lit again, are the ones captured here.
+    const traced = [
+      { name: 'first', input: async () => {} },
+      { name: 'right30', input: (viewer) => viewer.drag(100, 100, 130, 100) },
+      { name: 'down20', input: (viewer) => viewer.drag(100, 100, 100, 120) },
+    ];
+    for (const { name, input } of traced) {
+      test(`a frame captured after the input of ${name} is the native program's as apitrace records it, call for call, flat and lit`, async () => {
+        assert.ok(referenceDir, 'WEB_REFERENCE names the native frames');
+        const native = nativeFrames(referenceDir, name);
+        assert.ok(native.length >= 3, `${native.length} frames in the native trace of ${name}`);
+        const viewer = await started();
+        await openCalls(viewer);
+        await input(viewer);
+        await viewer.settle();
+        for (const [what, wanted] of [['flat', native.at(-2)], ['lit again', native.at(-1)]]) {
+          await captureNext(viewer, () => enterOnCanvas(viewer));
+          const difference = firstDifference(wanted, captureShared(await capturedCalls(viewer)));
+          assert.equal(difference, null, `${name}, ${what}: ${difference}`);
+        }
+        await viewer.close();
+      });
+    }
+
+    for (const own of ownPages) {
+      test(`by keys alone (${own.language}), a frame is captured, its calls listed as GL names them, a rod opened on its calls, its draws stepped through, the window as it was`, async () => {
+        const said = words[own.language].capture;
+        const viewer = await started({ url: server.url + own.page, height: 1400 });
+        await viewer.page.focus('#calls summary');
+        await viewer.key('Enter');
+        await viewer.callsCome();
+        await tabTo(viewer, 'capture-next');
+        assert.equal(await textOf(viewer, '#capture-next'), said.ask);
+        await viewer.key('Enter');
+        assert.equal(await textOf(viewer, '#capture-status'), said.waiting);
+        await tabTo(viewer, 'viewer', { back: true });
+        await viewer.key('ArrowRight');
+        await viewer.page.waitForFunction(() => !document.getElementById('capture-next').disabled, { timeout: 10000 });
+        const counted = (await textOf(viewer, '#capture-status')).match(said.captured);
+        assert.ok(counted, `the capture says "${await textOf(viewer, '#capture-status')}"`);
+        assert.deepEqual(counted.slice(2), ['20', '250', '250']);
+        const calls = await capturedCalls(viewer);
+        const lines = calls.map((call) => call.line);
+        assert.deepEqual(lines.slice(0, 6), ['glEnable(GL_LIGHTING)', 'glClearColor(0.8, 0.8, 0.8, 1)',
+          'glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT)', 'glPushMatrix()', 'glRotatef(0, 1, 0, 0)',
+          'glRotatef(15, 0, 1, 0)']);
+        assert.deepEqual(lines.slice(-4), ['glPopMatrix()', 'glFlush()', 'glutSwapBuffers()', 'glGetError() = GL_NO_ERROR']);
+        assert.deepEqual(calls.slice(3, 5).map((call) => call.indent), ['0em', '1.5em'], 'not indented by the stack');
+        assert.equal(calls[0].step, `${said.guide}#frame-1`);
+        const rod = calls.find((call) => call.line.startsWith('gluCylinder'));
+        assert.equal(rod.line, 'gluCylinder(..., 0.25, 0.25, 3, 10, 5)');
+        assert.equal(rod.count, said.glCalls(175));
+        assert.deepEqual(rod.inner.slice(0, 3).map((call) => call.line),
+          ['glBegin(GL_QUAD_STRIP)', 'glNormal3f(0, 1, 0)', 'glVertex3f(0, 0.25, 0)']);
+        assert.equal(rod.inner[0].step, `${said.guide}#frame-3`, 'GLU\'s calls lead to the rods\' step');
+        assert.equal(calls.filter((call) => call.line === 'glutSolidCube(1)').length, 8);
+        // The folds as the capture left them, for the keys.
+        await viewer.page.evaluate(() => {
+          for (const fold of document.querySelectorAll('#frame-calls details')) fold.open = false;
+        });
+        await viewer.page.evaluate(() => scrollTo(0, 0));
+        const window = await viewer.picture();
+        const valueText = () => viewer.page.$eval('#step', (slider) => slider.getAttribute('aria-valuetext'));
+        await tabTo(viewer, 'step');
+        assert.equal(await valueText(), said.after(20, 20, 'gluCylinder(..., 0.25, 0.25, 3, 10, 5)'));
+        await viewer.key('Home');
+        assert.equal(await valueText(), said.before);
+        await viewer.key('ArrowRight');
+        assert.equal(await valueText(), said.after(1, 20, 'gluCylinder(..., 0.25, 0.25, 3, 10, 5)'));
+        await viewer.key('End');
+        await viewer.page.keyboard.down('Shift');
+        await viewer.key('Tab');
+        await viewer.page.keyboard.up('Shift');
+        assert.equal(await viewer.focused(), 'step-previous');
+        await viewer.key('Enter');
+        assert.equal(await valueText(), said.after(19, 20, 'glutSolidCube(1)'));
+        assert.equal(await viewer.page.$eval('#frame-calls [aria-current="step"] code', (code) => code.textContent),
+          'glutSolidCube(1)', 'the draw shown is not marked in the list');
+        // On through the list to the first rod's fold, which opens on its calls.
+        await tabTo(viewer, 'SUMMARY');
+        await viewer.key('Enter');
+        await viewer.page.waitForFunction(() => document.querySelector('#frame-calls details ol') !== null, { timeout: 5000 });
+        assert.equal(await viewer.page.$eval('#frame-calls details[open] summary code', (code) => code.textContent),
+          'gluCylinder(..., 0.25, 0.25, 3, 10, 5)');
+        assert.equal(await viewer.page.$eval('#frame-calls details[open] ol', (list) => list.childElementCount), 175);
+        await viewer.page.evaluate(() => scrollTo(0, 0));
+        await viewer.settle();
+        assert.equal(differ(await viewer.picture(), window), differ(window, window), 'the window changed');
+        await viewer.close();
+      });
+    }
+
+    test('the capture\'s picture after each draw: the window cleared, then each rod and block as drawn, ending on the frame the window shows, by pointer', async () => {
+      const viewer = await started({ height: 1400 });
+      await openCalls(viewer);
+      await captureNext(viewer, () => enterOnCanvas(viewer));
+      const flat = reference('flat');
+      const whole = await viewer.picture('#step-picture');
+      assert.ok(alike(whole, flat, engine), `the capture's picture: ${differ(whole, flat, engine)}`);
+      await viewer.page.focus('#step');
+      await viewer.key('Home');
+      await viewer.settle();
+      const model = (shot) => {
+        let count = 0;
+        for (let i = 0; i < shot.data.length; i += 4) count += Math.abs(shot.data[i] - 204) > 3 ? 1 : 0;
+        return count;
+      };
+      const drawn = [model(await viewer.picture('#step-picture'))];
+      for (let k = 1; k <= 20; k += 1) {
+        await viewer.page.click('#step-next');
+        await viewer.settle();
+        const shot = await viewer.picture('#step-picture');
+        assert.ok(allFlat(shot), `draw ${k} is not drawn flat`);
+        drawn.push(model(shot));
+      }
+      assert.equal(drawn[0], 0, 'before the first draw the window is not only cleared');
+      assert.ok(drawn[1] > 0, 'the first rod is not seen');
+      assert.ok(drawn.every((count, k) => k === 0 || count >= drawn[k - 1]), `pixels drawn step by step: ${drawn.join(' ')}`);
+      assert.ok(alike(await viewer.picture('#step-picture'), flat, engine), 'the last step is not the whole frame');
+      assert.equal(await viewer.page.$eval('#step-next', (button) => button.disabled), true);
+      await viewer.page.evaluate(() => scrollTo(0, 0));
+      await expectPicture(viewer, flat, 'the window, after the steps');
+      await viewer.close();
+    });
+
+    test('nothing of the capture is fetched or run until one is asked for, and a capture takes one frame', async () => {
+      const viewer = await started();
+      await openCalls(viewer);
+      await viewer.drag(100, 100, 130, 100);
+      await viewer.settle();
+      // The capture's script, as the page has it: none, or loaded.
+      const fetched = () => viewer.page.evaluate(() => [
+        document.querySelectorAll('script[src*="cube-frame-capture"]').length, typeof window.makeCapture,
+      ]);
+      assert.deepEqual(await fetched(), [0, 'undefined']);
+      await captureNext(viewer, () => viewer.drag(100, 100, 110, 100));
+      assert.deepEqual(await fetched(), [1, 'function']);
+      const turn = async () => (await capturedCalls(viewer))[5].line;
+      const taken = await turn();
+      assert.match(taken, /^glRotatef\((3[3-9]|40), 0, 1, 0\)$/);
+      await viewer.drag(100, 100, 160, 100);
+      await viewer.settle();
+      assert.equal(await turn(), taken, 'a frame after the captured one was taken too');
+      const frames = await viewer.framesAsked();
+      await sleep(1000);
+      assert.equal(await viewer.framesAsked(), frames, 'frames asked for while idle after a capture');
       await viewer.close();
     });
 
