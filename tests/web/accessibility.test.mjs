@@ -52,6 +52,22 @@ const states = [
     await viewer.key('Enter');
     await viewer.callsCome();
   } },
+  { what: 'with a frame captured, a draw chosen and a rod opened on its calls', reach: async (viewer) => {
+    await viewer.page.focus('#calls summary');
+    await viewer.key('Enter');
+    await viewer.callsCome();
+    await viewer.page.focus('#capture-next');
+    await viewer.key('Enter');
+    await viewer.page.focus('#viewer');
+    await viewer.key('Enter');
+    await viewer.page.waitForFunction(() => !document.getElementById('steps').hidden &&
+      !document.getElementById('capture-next').disabled, { timeout: 10000 });
+    await viewer.page.focus('#step');
+    await viewer.key('ArrowLeft');
+    await viewer.page.focus('#frame-calls summary');
+    await viewer.key('Enter');
+    await viewer.page.waitForFunction(() => document.querySelector('#frame-calls details ol') !== null, { timeout: 5000 });
+  } },
   { what: 'after a turn and Enter', reach: async (viewer) => {
     await viewer.page.focus('#viewer');
     await viewer.key('ArrowRight');

@@ -1135,11 +1135,11 @@ for (const engine of selected()) {
       return viewer.page.evaluate(() => {
         const read = (list) => [...list.children].map((item) => {
           const fold = item.querySelector(':scope > details');
-          const line = fold ? fold.querySelector('summary code') : item.querySelector('code') ?? item;
+          const line = item.querySelector(':scope > code') ?? item;
           return {
             line: line.textContent, indent: item.style.marginInlineStart,
             step: item.querySelector('a').getAttribute('href'),
-            count: fold ? fold.querySelector('summary .times').textContent.trim() : null,
+            count: fold ? fold.querySelector('summary').textContent : null,
             inner: fold ? read(fold.querySelector(':scope > ol')) : null,
           };
         });
@@ -1224,13 +1224,13 @@ for (const engine of selected()) {
         assert.equal(await viewer.focused(), 'step-previous');
         await viewer.key('Enter');
         assert.equal(await valueText(), said.after(19, 20, 'glutSolidCube(1)'));
-        assert.equal(await viewer.page.$eval('#frame-calls [aria-current="step"] code', (code) => code.textContent),
+        assert.equal(await viewer.page.$eval('#frame-calls [aria-current="step"] > code', (code) => code.textContent),
           'glutSolidCube(1)', 'the draw shown is not marked in the list');
         // On through the list to the first rod's fold, which opens on its calls.
         await tabTo(viewer, 'SUMMARY');
         await viewer.key('Enter');
         await viewer.page.waitForFunction(() => document.querySelector('#frame-calls details ol') !== null, { timeout: 5000 });
-        assert.equal(await viewer.page.$eval('#frame-calls details[open] summary code', (code) => code.textContent),
+        assert.equal(await viewer.page.$eval('#frame-calls details[open]', (fold) => fold.parentElement.querySelector(':scope > code').textContent),
           'gluCylinder(..., 0.25, 0.25, 3, 10, 5)');
         assert.equal(await viewer.page.$eval('#frame-calls details[open] ol', (list) => list.childElementCount), 175);
         await viewer.page.evaluate(() => scrollTo(0, 0));

@@ -417,13 +417,12 @@
         li.appendChild(code);
         return li;
       }
-      // Opened on demand: a rod alone holds 175 calls.
+      // Opened on demand, a rod alone holds 175 calls. The fold's summary is how many: a link
+      // inside it would be a control inside a control.
       var fold = document.createElement('details');
       var summary = document.createElement('summary');
-      var times = document.createElement('span');
-      times.className = 'times';
-      times.textContent = ' ' + said.glCalls(count);
-      summary.append(code, times);
+      summary.className = 'times';
+      summary.textContent = said.glCalls(count);
       fold.appendChild(summary);
       fold.addEventListener('toggle', function fill() {
         fold.removeEventListener('toggle', fill);
@@ -431,7 +430,7 @@
         call.calls.forEach(function(c) { inner.appendChild(item(c, within || call)); });
         fold.appendChild(inner);
       });
-      li.appendChild(fold);
+      li.append(code, fold);
       return li;
     }
 
