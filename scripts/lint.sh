@@ -40,10 +40,12 @@ tidy build/ci
 if [ -f build/windows/compile_commands.json ]; then
   tidy build/windows $(cross_headers x86_64-w64-mingw32-g++-posix)
 fi
-# emcc hands clang the target, the system root and its definitions itself; it says which.
+# emcc hands clang the target, the system root and its definitions itself; it says which. It
+# compiles without thread-safe statics (the page has one thread), where clang-tidy takes every
+# global a header declares, an extern declaration too, for one initialised at run time.
 if [ -f build/web/compile_commands.json ]; then
   tidy build/web $(NODE_PATH=/usr/share/nodejs em++ --cflags | sed 's/-mllvm [^ ]*//g' |
-    tr ' ' '\n' | sed -n 's/^\(.\+\)$/--extra-arg=\1/p')
+    tr ' ' '\n' | sed -n 's/^\(.\+\)$/--extra-arg=\1/p') --checks=-bugprone-dynamic-static-initializers
 fi
 unchecked=$(printf '%s\n' "${units[@]}" | grep -Fxv -f <(printf '%s\n' "${checked[@]}") || true)
 [ -z "$unchecked" ] || echo "not checked by clang-tidy, as no build here compiles them yet:" $unchecked

@@ -165,8 +165,8 @@ int main(int argc, char** argv)
             desktop->tap(escapeKey);
             const auto status = viewer.waitForExit(patience);
             if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-                std::fprintf(stderr, "%s: the traced viewer did not end at Escape: %s\n", frame.name,
-                             viewer.standardError().c_str());
+                std::fprintf(stderr, "%s: the traced viewer did not end at Escape: %s\n",
+                             frame.name, viewer.standardError().c_str());
                 return 1;
             }
         }

@@ -10,6 +10,10 @@
 #include "toolkit.h"
 #include "view_state.h"
 
+// The names the linker gives a wrapped function and the function it wraps are its own, reserved
+// to the implementation as they are.
+// NOLINTBEGIN(bugprone-reserved-identifier)
+
 // The functions the wrappers hand each call on to, as the linker names them.
 extern "C" {
 void __real_glEnable(GLenum cap);
@@ -60,7 +64,6 @@ void captureStartFrame();
 }
 
 namespace {
-
 
 bool recording = false;
 // The draws (a rod's cylinder, a block's cube) still to be drawn; the rest are left out, so that
@@ -333,3 +336,5 @@ EMSCRIPTEN_KEEPALIVE void captureFrame(int lighting, int isDragging, std::int32_
 }
 
 }  // extern "C"
+
+// NOLINTEND(bugprone-reserved-identifier)

@@ -465,7 +465,9 @@
       frame.draws = frame.calls.filter(function(call) { return call.draw; });
       list.textContent = '';
       frame.calls.forEach(function(call) { list.appendChild(item(call, null)); });
-      var total = frame.calls.reduce(function(n, call) { return n + 1 + glCount(call); }, 0);
+      var total = frame.calls.reduce(function(n, call) {
+        return n + (call.name == 'print' ? 0 : 1 + glCount(call));
+      }, 0);
       status.textContent = said.captured.replace('{calls}', total)
         .replace('{draws}', frame.draws.length).replace('{width}', frame.width)
         .replace('{height}', frame.height);
