@@ -56,6 +56,8 @@ const states = [
     await viewer.page.focus('#calls summary');
     await viewer.key('Enter');
     await viewer.callsCome();
+    await viewer.page.focus('#capture-title');
+    await viewer.key('Enter');
     await viewer.page.focus('#capture-next');
     await viewer.key('Enter');
     await viewer.page.focus('#viewer');

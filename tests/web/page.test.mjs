@@ -34,6 +34,7 @@ const words = {
     view: (lit, x, y) => `${lit ? 'lit from the front' : 'drawn flat, lighting off'}, turned ${x}° about the X axis and ${y}° about the Y axis`,
     size: (width, height) => `Window ${width} by ${height} pixels`,
     capture: {
+      title: 'The frame, call by call',
       ask: 'Capture the next frame',
       waiting: 'Waiting for the next frame: drag the model, press Enter or resize the window.',
       captured: /^Captured: (\d+) calls, (\d+) draws, in a window of (\d+) by (\d+)\.$/,
@@ -53,6 +54,7 @@ const words = {
     view: (lit, x, y) => `${lit ? 'éclairé de face' : 'dessiné à plat, éclairage éteint'}, tourné de ${x}° autour de l’axe X et de ${y}° autour de l’axe Y`,
     size: (width, height) => `Fenêtre de ${width} sur ${height} pixels`,
     capture: {
+      title: 'L’image, appel par appel',
       ask: 'Capturer la prochaine image',
       waiting: 'En attente de la prochaine image\u00a0: faites glisser le modèle, appuyez sur Entrée ou redimensionnez la fenêtre.',
       captured: /^Capturée\u00a0: (\d+) appels, (\d+) dessins, dans une fenêtre de (\d+) sur (\d+)\.$/,
@@ -1110,9 +1112,11 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
-    // One frame captured call by call, below the log: armed by its button, taken at the next
-    // frame, which the input given makes.
+    // One frame captured call by call, in a fold below the log: armed by its button, taken at the
+    // next frame, which the input given makes.
     async function captureNext(viewer, input) {
+      const open = await viewer.page.$eval('#capture', (fold) => fold.open);
+      if (!open) await viewer.page.click('#capture-title');
       await viewer.page.click('#capture-next');
       await viewer.page.evaluate(() => scrollTo(0, 0));
       await input();
@@ -1179,6 +1183,9 @@ for (const engine of selected()) {
         await viewer.page.focus('#calls summary');
         await viewer.key('Enter');
         await viewer.callsCome();
+        await tabTo(viewer, 'capture-title');
+        assert.equal(await textOf(viewer, '#capture-title'), said.title);
+        await viewer.key('Enter');
         await tabTo(viewer, 'capture-next');
         assert.equal(await textOf(viewer, '#capture-next'), said.ask);
         await viewer.key('Enter');

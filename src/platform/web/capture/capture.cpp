@@ -305,12 +305,12 @@ void __wrap_glutSwapBuffers()
     end();
 }
 
-// The frame the program draws with this view state in a window of this size, recorded or not,
-// drawn up to its first `draws` draws (all of them if negative) into the capture's canvas. The
-// set-up the program makes once and at each resize comes first, unrecorded.
+// The frame the program draws with this view state in a window of this size, its calls recorded
+// or not, drawn up to its first `drawCount` draws (all of them if negative) into the capture's
+// canvas. The set-up the program makes once and at each resize comes first, unrecorded.
 EMSCRIPTEN_KEEPALIVE void captureFrame(int lighting, int isDragging, std::int32_t x, std::int32_t y,
                                        float turnedX, float turnedY, int width, int height,
-                                       int record, int draws)
+                                       int recordCalls, int drawCount)
 {
     lightingEnabled = lighting;
     dragging = isDragging;
@@ -328,8 +328,8 @@ EMSCRIPTEN_KEEPALIVE void captureFrame(int lighting, int isDragging, std::int32_
     captureStartFrame();
     depth = 1;
     modelviewSelected = true;
-    drawsLeft = draws;
-    recording = record != 0;
+    drawsLeft = drawCount;
+    recording = recordCalls != 0;
     display();
     recording = false;
     drawsLeft = -1;

@@ -287,18 +287,19 @@
     return (call.calls || []).reduce(function(n, inner) { return n + 1 + glCount(inner); }, 0);
   }
 
-  // The frame's capture: a button that asks for the next frame, the frame's calls as a list
-  // whose calls of GLU and GLUT open on theirs, and the picture after each draw. The capture is a
-  // second build of the program with each call recorded (cube-frame-capture.js), fetched on the
-  // first capture; it draws the frame again with the view state and window size the program
+  // The frame's capture, in a fold: a button that asks for the next frame, the frame's calls as a
+  // list whose calls of GLU and GLUT open on theirs, and the picture after each draw. The capture
+  // is a second build of the program with each call recorded (cube-frame-capture.js), fetched on
+  // the first capture; it draws the frame again with the view state and window size the program
   // has as it draws, into a canvas of its own.
   function offerCapture(said) {
-    var section = document.createElement('section');
+    // A fold of its own, closed until a learner opens it: the panel stays as short as the log,
+    // and the page's status line where it was.
+    var section = document.createElement('details');
     section.id = 'capture';
-    var title = document.createElement('h2');
+    var title = document.createElement('summary');
     title.id = 'capture-title';
     title.textContent = said.frame;
-    section.setAttribute('aria-labelledby', title.id);
     var about = document.createElement('p');
     about.textContent = said.frameAbout;
     var ask = document.createElement('button');
