@@ -1280,6 +1280,19 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
+    test('a frame captured in a window of no width ends with the error its projection left and the line the program prints', async () => {
+      const viewer = await started();
+      unsound(viewer);
+      await openCalls(viewer);
+      await captureNext(viewer, () => viewer.page.$eval('#box', (box) => { box.style.width = '0px'; }));
+      assert.match(await textOf(viewer, '#capture-status'), /, in a window of 0 by 250\.$/);
+      const calls = await capturedCalls(viewer);
+      assert.deepEqual(calls.slice(-2).map((call) => call.line),
+        ['glGetError() = GL_INVALID_VALUE', 'prints Attention, erreur OpenGL 1281']);
+      assert.deepEqual(calls.slice(-2).map((call) => call.step), ['how-it-works.html#frame-5', 'how-it-works.html#frame-5']);
+      await viewer.close();
+    });
+
     test('nothing of the capture is fetched or run until one is asked for, and a capture takes one frame', async () => {
       const viewer = await started();
       await openCalls(viewer);

@@ -367,7 +367,9 @@
           'attributes': context ? context.getContextAttributes() : {},
           'recorded': recorded,
           'answered': function(answer) { last.answer = answer; },
-          'print': function(line) { if (frame) frame.calls.push({name: 'print', text: line}); },
+          'print': function(line) {
+            if (frame) frame.calls.push({name: 'print', text: line, depth: 1});
+          },
         });
         Promise.resolve(made).then(function(ready) {
           module = ready;
@@ -391,6 +393,8 @@
       if (holds) open.push(last);
     }
 
+    // The frame drawn again: with every draw and recorded (count -1), or with its first `count`
+    // draws and not recorded, for a step's picture.
     function draw(count) {
       var v = frame.view;
       module['_captureFrame'](v.lightingEnabled, v.dragging, v.lastX, v.lastY, v.angleX, v.angleY,
