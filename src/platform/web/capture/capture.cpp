@@ -78,6 +78,7 @@ void record(const char* name, const char* kinds, int holds, Args... args)
     if (!recording) {
         return;
     }
+    // One more than the call has: an array of none is not C++.
     const double values[] = {static_cast<double>(args)..., 0.0};
     captureCall(name, kinds, values, static_cast<int>(sizeof...(args)), depth, holds);
 }

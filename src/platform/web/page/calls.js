@@ -197,7 +197,7 @@
     }
 
     function heard(call, args) {
-      if (call == 'display') capture.frameComes(viewState);
+      if (call == 'display') capture.frameComes();
       follow();
       if (run && call == 'motion') {
         show(run.motion, call, args);
@@ -217,7 +217,7 @@
       if (!run) line(call, args);
     }
 
-    var capture = offerCapture(said);
+    var capture = offerCapture(said, viewState);
     panel.appendChild(capture.section);
 
     clear.addEventListener('click', function() {
@@ -292,7 +292,7 @@
   // is a second build of the program with each call recorded (cube-frame-capture.js), fetched on
   // the first capture; it draws the frame again with the view state and window size the program
   // has as it draws, into a canvas of its own.
-  function offerCapture(said) {
+  function offerCapture(said, viewState) {
     // A fold of its own, closed until a learner opens it: the panel stays as short as the log,
     // and the page's status line where it was.
     var section = document.createElement('details');
@@ -349,6 +349,8 @@
     var waiting = [];
     var armed = false;
     var frame = null;
+    // Lines the frame prints are its own while it is recorded, not again at each step's picture.
+    var recording = false;
 
     function whenReady(then) {
       if (module) return then(module);
@@ -368,7 +370,7 @@
           'recorded': recorded,
           'answered': function(answer) { last.answer = answer; },
           'print': function(line) {
-            if (frame) frame.calls.push({name: 'print', text: line, depth: 1});
+            if (recording) frame.calls.push({name: 'print', text: line, depth: 1});
           },
         });
         Promise.resolve(made).then(function(ready) {
@@ -397,8 +399,10 @@
     // draws and not recorded, for a step's picture.
     function draw(count) {
       var v = frame.view;
+      recording = count < 0;
       module['_captureFrame'](v.lightingEnabled, v.dragging, v.lastX, v.lastY, v.angleX, v.angleY,
-                              frame.width, frame.height, count < 0 ? 1 : 0, count);
+                              frame.width, frame.height, recording ? 1 : 0, count);
+      recording = false;
     }
 
     function item(call, within) {
@@ -449,7 +453,6 @@
       previous.disabled = k == 0;
       next.disabled = k == n;
       frame.draws.forEach(function(d, i) {
-        d.item.classList.toggle('current', i == k - 1);
         if (i == k - 1) d.item.setAttribute('aria-current', 'step'); else d.item.removeAttribute('aria-current');
       });
     }
@@ -497,7 +500,7 @@
       section: section,
       // The program is about to draw: the frame it draws is taken, with the view state and the
       // window's size it is drawn with, and run once the capture is there.
-      frameComes: function(viewState) {
+      frameComes: function() {
         if (!armed || !viewState) return;
         armed = false;
         var viewer = document.getElementById('viewer');
