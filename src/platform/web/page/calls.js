@@ -335,6 +335,9 @@
     next.textContent = said.next;
     var step = document.createElement('p');
     step.id = 'step-said';
+    // Said as the slider's value too, where the engine takes it (Chromium's tree keeps the number),
+    // and as its description everywhere.
+    slider.setAttribute('aria-describedby', step.id);
     controls.append(previous, ' ', label, ' ', slider, ' ', next);
     steps.append(picture, controls, step);
 
