@@ -29,7 +29,9 @@ const words = {
     h1: 'Cube frame viewer',
     summary: 'What the program is told',
     ended: /^cube-frame-viewer ended with status 0\. Reload the page to start it again\.$/,
-    noWebGL: /^cube-frame-viewer ended with status 1: WebGL is not available in this browser, so the viewer has no window to draw in\. Reload/,
+    noWebGL: 'cube-frame-viewer ended with status 1: WebGL is not available in this browser, so the viewer has no window to draw in. To mend it, turn on WebGL or hardware acceleration in the browser’s settings and reload the page, or open the page in another browser.',
+    lost: 'The browser has taken the viewer’s drawing away for a moment; it comes back as it was once the browser gives it back.',
+    lostName: 'The viewer’s window, empty for a moment: the browser has taken its drawing away and will give it back',
     unstarted: /^cube-frame-viewer could not start: .*\. Reload the page to try again\.$/,
     view: (lit, x, y) => `${lit ? 'lit from the front' : 'drawn flat, lighting off'}, turned ${x}° about the X axis and ${y}° about the Y axis`,
     size: (width, height) => `Window ${width} by ${height} pixels`,
@@ -49,7 +51,9 @@ const words = {
     h1: 'Visionneuse de cadre cubique',
     summary: 'Ce que reçoit le programme',
     ended: /^cube-frame-viewer s’est terminé avec le code 0\. Rechargez la page pour le relancer\.$/,
-    noWebGL: /^cube-frame-viewer s’est terminé avec le code 1\s: Ce navigateur n’offre pas WebGL\s: le programme n’a pas de fenêtre où dessiner\. Rechargez/,
+    noWebGL: 'cube-frame-viewer s’est terminé avec le code 1\u00a0: ce navigateur n’offre pas WebGL, et le programme n’a donc pas de fenêtre où dessiner. Pour y remédier, activez WebGL ou l’accélération matérielle dans les réglages du navigateur puis rechargez la page, ou ouvrez-la dans un autre navigateur.',
+    lost: 'Le navigateur a retiré son dessin au programme pour un moment\u202f; il revient tel qu’il était dès que le navigateur le rend.',
+    lostName: 'La fenêtre du programme, vide pour un moment\u00a0: le navigateur lui a retiré son dessin et le lui rendra',
     unstarted: /^cube-frame-viewer n’a pas pu démarrer\s: .*\. Rechargez la page pour réessayer\.$/,
     view: (lit, x, y) => `${lit ? 'éclairé de face' : 'dessiné à plat, éclairage éteint'}, tourné de ${x}° autour de l’axe X et de ${y}° autour de l’axe Y`,
     size: (width, height) => `Fenêtre de ${width} sur ${height} pixels`,
@@ -701,6 +705,94 @@ for (const engine of selected()) {
 
     // Hidden mid-drag, the page never sees the button's release: the drag must end anyway, or a
     // later drag with another button would turn the model from where the lost one stopped.
+    // The browser takes a canvas's WebGL context away and gives it back, as WEBGL_lose_context
+    // (the extension made to act it out) has it do; each step waits for the canvas's event, which
+    // the page hears before the case does.
+    const loseContext = (viewer, selector = '#viewer') => viewer.page.evaluate((which) => {
+      const canvas = document.querySelector(which);
+      const loser = canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+      window.contextLosers = { ...window.contextLosers, [which]: loser };
+      const lost = new Promise((done) => canvas.addEventListener('webglcontextlost', done, { once: true }));
+      loser.loseContext();
+      return lost.then(() => true);
+    }, selector);
+    const restoreContext = (viewer, selector = '#viewer') => viewer.page.evaluate((which) => {
+      const canvas = document.querySelector(which);
+      const restored = new Promise((done) => canvas.addEventListener('webglcontextrestored', done, { once: true }));
+      window.contextLosers[which].restoreContext();
+      return restored.then(() => true);
+    }, selector);
+    const canvasName = (viewer) => viewer.page.$eval('#viewer', (canvas) => canvas.getAttribute('aria-label'));
+
+    for (const own of ownPages) {
+      test(`a context the browser takes away (${own.language}) is said to be gone and coming back, and comes back with the picture as it was; nothing printed`, async () => {
+        const said = words[own.language];
+        const viewer = await started({ url: server.url + own.page });
+        const name = await canvasName(viewer);
+        await loseContext(viewer);
+        assert.equal(await viewer.status(), said.lost);
+        assert.equal(await canvasName(viewer), said.lostName);
+        await restoreContext(viewer);
+        await expectPicture(viewer, viewer.first, 'given back');
+        assert.equal(await viewer.status(), '');
+        assert.equal(await canvasName(viewer), name);
+        await roundTripThroughEnter(viewer);
+        await expectPicture(viewer, viewer.first, 'lit again after Enter twice');
+        assert.equal(await viewer.pane(), '');
+        await viewer.close();
+      });
+    }
+
+    test('a drag and Enter while the context is lost draw nothing then, and the picture of that state once it is back', async () => {
+      const viewer = await started();
+      await loseContext(viewer);
+      const frames = await viewer.framesAsked();
+      await viewer.drag(100, 100, 130, 100);
+      await viewer.page.focus('#viewer');
+      await viewer.key('Enter');
+      await viewer.settle();
+      assert.equal(await viewer.framesAsked(), frames, 'frames asked for while the context is lost');
+      await restoreContext(viewer);
+      const flat = await viewer.waitForPicture(allFlat);
+      assert.ok(allFlat(flat), 'Enter while lost: the model is not drawn flat once back');
+      await viewer.key('Enter');
+      await expectPicture(viewer, reference('right30'), 'the drag while lost, lit again');
+      assert.equal(await viewer.pane(), '');
+      await viewer.close();
+    });
+
+    test('ten losses in a row, each given back, leave the picture and the program as they were', async () => {
+      const viewer = await started();
+      for (let times = 1; times <= 10; times += 1) {
+        await loseContext(viewer);
+        await restoreContext(viewer);
+      }
+      await expectPicture(viewer, viewer.first, 'after ten losses');
+      await viewer.drag(100, 100, 130, 100);
+      await expectPicture(viewer, reference('right30'), 'a drag after ten losses');
+      assert.equal(await viewer.pane(), '');
+      await viewer.close();
+    });
+
+    test('a context never given back: the page says so, draws nothing and prints nothing, whatever comes', async () => {
+      const viewer = await started();
+      await loseContext(viewer);
+      const frames = await viewer.framesAsked();
+      await viewer.drag(100, 100, 130, 100);
+      await viewer.resizeBy(40, 0);
+      await viewer.page.focus('#viewer');
+      await viewer.key('Enter');
+      await sleep(500);
+      await viewer.settle();
+      assert.equal(await viewer.framesAsked(), frames, 'frames asked for while the context is lost');
+      assert.equal(await viewer.status(), words.en.lost);
+      assert.equal(await canvasName(viewer), words.en.lostName);
+      assert.equal(await viewer.pane(), '');
+      assert.equal(await viewer.page.$eval('#nothing', (nothing) => nothing.hidden), false,
+        'the page no longer says that nothing was printed');
+      await viewer.close();
+    });
+
     test('hiding the page mid-drag ends the drag', { skip: !engine.hidesBehindAnother }, async () => {
       const viewer = await started();
       await viewer.press(60, 200);
@@ -825,7 +917,7 @@ for (const engine of selected()) {
       try {
         for (const own of ownPages) {
           const viewer = await Viewer.open(engine, bare, server.url + own.page);
-          assert.match(await ended(viewer), words[own.language].noWebGL);
+          assert.equal(await ended(viewer), words[own.language].noWebGL);
           assert.equal(await viewer.page.$eval('#window', (window) => getComputedStyle(window).display), 'none');
           await viewer.close();
         }
@@ -1290,6 +1382,51 @@ for (const engine of selected()) {
       assert.deepEqual(calls.slice(-2).map((call) => call.line),
         ['glGetError() = GL_INVALID_VALUE', 'prints Attention, erreur OpenGL 1281']);
       assert.deepEqual(calls.slice(-2).map((call) => call.step), ['how-it-works.html#frame-5', 'how-it-works.html#frame-5']);
+      await viewer.close();
+    });
+
+    // The window's context lost while a capture waits: the capture is of the frame drawn once it
+    // is back. The capture's own context lost: the step shown, and one chosen meanwhile, drawn
+    // again once it is back.
+    test('a context lost during a capture: the frame captured is the one drawn once it is back, and the capture\'s own picture comes back', async () => {
+      const viewer = await started({ height: 1400 });
+      await openCalls(viewer);
+      await captureNext(viewer, async () => {
+        await loseContext(viewer);
+        await viewer.drag(100, 100, 130, 100);
+        await viewer.settle();
+        assert.equal(await viewer.page.$eval('#steps', (steps) => steps.hidden), true, 'a frame captured while lost');
+        await restoreContext(viewer);
+      });
+      const calls = (await capturedCalls(viewer)).map((call) => call.line);
+      assert.equal(calls[5], 'glRotatef(30, 0, 1, 0)');
+      assert.equal(calls.at(-1), 'glGetError() = GL_NO_ERROR');
+      const right30 = reference('right30');
+      const whole = await viewer.picture('#step-picture');
+      assert.ok(alike(whole, right30, engine), `the capture's picture: ${differ(whole, right30, engine)}`);
+      await viewer.page.$eval('#step', (slider) => {
+        slider.value = 5;
+        slider.dispatchEvent(new Event('input'));
+      });
+      await viewer.settle();
+      const fifth = await viewer.picture('#step-picture');
+      assert.ok(!alike(fifth, whole, engine), 'the fifth draw\'s picture is the whole frame');
+      await viewer.page.$eval('#step', (slider) => {
+        slider.value = 20;
+        slider.dispatchEvent(new Event('input'));
+      });
+      await loseContext(viewer, '#step-picture');
+      await viewer.page.$eval('#step', (slider) => {
+        slider.value = 5;
+        slider.dispatchEvent(new Event('input'));
+      });
+      await restoreContext(viewer, '#step-picture');
+      await viewer.settle();
+      const back = await viewer.picture('#step-picture');
+      assert.ok(alike(back, fifth, engine), `the fifth draw's picture once back: ${differ(back, fifth, engine)}`);
+      await viewer.page.evaluate(() => scrollTo(0, 0));
+      await expectPicture(viewer, right30, 'the window');
+      assert.equal(await viewer.pane(), '');
       await viewer.close();
     });
 

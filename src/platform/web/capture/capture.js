@@ -16,9 +16,17 @@ mergeInto(LibraryManager.library, {
     Module['answered'](answer);
   },
 
+  // The picture's context, kept when the browser takes it away, and made again when it gives it
+  // back (Module.restored draws the step shown anew).
   captureOpen__deps: ['$webGL'],
   captureOpen: function() {
-    webGL.open(Module['canvas'].getContext('webgl', Module['attributes']));
+    var canvas = Module['canvas'];
+    canvas.addEventListener('webglcontextlost', function(event) { event.preventDefault(); });
+    canvas.addEventListener('webglcontextrestored', function() {
+      webGL.restore();
+      Module['restored']();
+    });
+    webGL.open(canvas.getContext('webgl', Module['attributes']));
   },
 
   captureStartFrame__deps: ['$webGL'],

@@ -20,6 +20,9 @@ mergeInto(LibraryManager.library, {
     // The runtime is held for the page's events from the main loop on, until the program exits.
     held: false,
     redraw: 0,
+    // The browser has taken the window's context away, until it gives it back: nothing is drawn
+    // meanwhile, and the window is drawn anew once it is back.
+    lost: false,
     // The pointer (mouse, finger or pen) whose press the program has, until its release; the
     // buttons held and the last position, in canvas pixels.
     pointer: null,
@@ -86,7 +89,9 @@ mergeInto(LibraryManager.library, {
     // The page hears (Module.settled) when what the window shows has come to rest: a frame drawn
     // with no button held, or a release with no frame to come.
     settled: function() {
-      if (!webToolkit.buttons && !webToolkit.redraw && Module['settled']) Module['settled']();
+      if (!webToolkit.buttons && !webToolkit.redraw && !webToolkit.lost && Module['settled']) {
+        Module['settled']();
+      }
     },
 
     typed: function(key) {
@@ -106,6 +111,8 @@ mergeInto(LibraryManager.library, {
       webToolkit.listen(canvas, 'wheel', webToolkit.onWheel);
       webToolkit.listen(canvas, 'keydown', webToolkit.onKeyDown);
       webToolkit.listen(document, 'visibilitychange', webToolkit.onVisibilityChange);
+      webToolkit.listen(canvas, 'webglcontextlost', webToolkit.onContextLost);
+      webToolkit.listen(canvas, 'webglcontextrestored', webToolkit.onContextRestored);
       // One canvas pixel a CSS pixel, so that one pixel of drag is one degree on any screen.
       webToolkit.sizes = new ResizeObserver(function(entries) {
         var size = entries[0].contentRect;
@@ -143,11 +150,13 @@ mergeInto(LibraryManager.library, {
       webToolkit.redisplay();
     },
 
-    // One frame for however many redisplays come before the browser's next frame.
+    // One frame for however many redisplays come before the browser's next frame; none while the
+    // context is lost, which the browser may have done before it says so.
     redisplay: function() {
-      if (!webToolkit.display || webToolkit.redraw) return;
+      if (!webToolkit.display || webToolkit.redraw || webToolkit.lost) return;
       webToolkit.redraw = requestAnimationFrame(function() {
         webToolkit.redraw = 0;
+        if (webGL.gl.isContextLost()) return;
         webGL.startFrame();
         webToolkit.call(function() {
           webToolkit.tell('display', []);
@@ -155,6 +164,26 @@ mergeInto(LibraryManager.library, {
           webToolkit.settled();
         });
       });
+    },
+
+    // The browser takes the context away: the page keeps it to be given back (the event's default
+    // would forbid that), and hears of it (Module.contextLost). Input still reaches the program,
+    // whose frames wait.
+    onContextLost: function(event) {
+      event.preventDefault();
+      webToolkit.lost = true;
+      if (webToolkit.redraw) cancelAnimationFrame(webToolkit.redraw);
+      webToolkit.redraw = 0;
+      if (Module['contextLost']) Module['contextLost']();
+    },
+
+    // The context comes back with nothing in it: the layer makes its own again, and the window,
+    // empty now, is drawn as the program's state stands.
+    onContextRestored: function() {
+      webToolkit.lost = false;
+      webGL.restore();
+      if (Module['contextRestored']) Module['contextRestored']();
+      webToolkit.redisplay();
     },
 
     // Where the event is, in the canvas's pixels (top left 0, 0), also outside it.
@@ -347,12 +376,14 @@ mergeInto(LibraryManager.library, {
     var text = UTF8ToString(title);
     if (Module['showTitle']) Module['showTitle'](text); else document.title = text;
     var mode = webToolkit.displayMode;
-    var context = webToolkit.canvas.getContext('webgl', {
-      alpha: (mode & 0x0008 /* GLUT_ALPHA */) != 0,
-      depth: (mode & 0x0010 /* GLUT_DEPTH */) != 0,
-      stencil: (mode & 0x0020 /* GLUT_STENCIL */) != 0,
-      antialias: (mode & 0x0080 /* GLUT_MULTISAMPLE */) != 0,
-    });
+    // Offered to the page (Module.windowAttributes), for a context made as the window's was.
+    var attributes = Module['windowAttributes'] = {
+      'alpha': (mode & 0x0008 /* GLUT_ALPHA */) != 0,
+      'depth': (mode & 0x0010 /* GLUT_DEPTH */) != 0,
+      'stencil': (mode & 0x0020 /* GLUT_STENCIL */) != 0,
+      'antialias': (mode & 0x0080 /* GLUT_MULTISAMPLE */) != 0,
+    };
+    var context = webToolkit.canvas.getContext('webgl', attributes);
     if (!context) {
       if (Module['noWebGL']) Module['noWebGL']();
       err('WebGL is not available in this browser, so the viewer has no window to draw in.');

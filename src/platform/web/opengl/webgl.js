@@ -1,6 +1,8 @@
 // The page's side of its OpenGL layer (fixed_function.cpp): the WebGL context's shader program,
-// its buffers of vertices and of the triangles they make, and the calls that reach the context. The program is made as soon
-// as the context is, so that it is ready by the first draw and nothing waits for it before.
+// its buffers of vertices and of the triangles they make, and the calls that reach the context. The
+// program is made as soon as the context is, so that it is ready by the first draw and nothing waits
+// for it before. What the layer has told the context is kept here too: a browser may take the
+// context away (a laptop asleep, a GPU reset) and give it back new, with nothing of it left.
 mergeInto(LibraryManager.library, {
   $webGL: {
     gl: null,
@@ -9,6 +11,11 @@ mergeInto(LibraryManager.library, {
     // What WebGL has said since the last frame started, for glGetError after GL's own errors.
     errors: [],
     floats: 11,
+    // The context's state as the layer last set it, told again to a context given back.
+    viewport: null,
+    clearColour: null,
+    depthTest: false,
+    lighting: null,
 
     // Per-vertex lighting of one directional light, as fixed-function GL does it: the colour that
     // needs no light, and the light's diffuse colour by the cosine of the normal with the light;
@@ -24,6 +31,12 @@ mergeInto(LibraryManager.library, {
 
     open: function(gl) {
       webGL.gl = gl;
+      webGL.make();
+    },
+
+    // The context's objects: its shader program, and its buffers read as the layout says.
+    make: function() {
+      var gl = webGL.gl;
       var program = gl.createProgram();
       [[gl.VERTEX_SHADER, webGL.vertexShader], [gl.FRAGMENT_SHADER, webGL.fragmentShader]].forEach(
         function(stage) {
@@ -48,10 +61,48 @@ mergeInto(LibraryManager.library, {
       });
     },
 
-    // A frame starts: what WebGL has said since the last one is kept for glGetError. Nothing of
-    // the frame is drawn yet, so the question waits for no drawing.
+    // The browser gave the context back, bare: its objects are made again and the state the
+    // layer set is set again, so that the next frame draws as the last did. What WebGL said of
+    // the lost context is not the program's.
+    restore: function() {
+      var gl = webGL.gl;
+      webGL.uniforms = null;
+      webGL.errors = [];
+      webGL.make();
+      if (webGL.viewport) gl.viewport.apply(gl, webGL.viewport);
+      if (webGL.clearColour) gl.clearColor.apply(gl, webGL.clearColour);
+      webGL.depthTest ? gl.enable(gl.DEPTH_TEST) : gl.disable(gl.DEPTH_TEST);
+      if (webGL.lighting) webGL.light();
+    },
+
+    // A frame starts: what WebGL has said since the last one is kept for glGetError, but for its
+    // word that the context is lost, which no call of the program's caused. Nothing of the frame
+    // is drawn yet, so the question waits for no drawing.
     startFrame: function() {
-      for (var error; webGL.gl && (error = webGL.gl.getError()) != 0;) webGL.errors.push(error);
+      var gl = webGL.gl;
+      for (var error; gl && (error = gl.getError()) != 0;) {
+        if (error != gl.CONTEXT_LOST_WEBGL) webGL.errors.push(error);
+      }
+    },
+
+    // The lighting as last given, told to the shader program.
+    light: function() {
+      var gl = webGL.gl;
+      // By quoted names, which the minifier keeps, as the shader names them.
+      var u = webGL.uniforms;
+      if (!u) {
+        u = webGL.uniforms = {};
+        ['lit', 'normalizing', 'base', 'diffuse', 'light', 'alpha'].forEach(function(name) {
+          u[name] = gl.getUniformLocation(webGL.program, name);
+        });
+      }
+      var l = webGL.lighting;
+      gl.uniform1i(u['lit'], l.lit);
+      gl.uniform1i(u['normalizing'], l.normalizing);
+      gl.uniform3fv(u['base'], l.base);
+      gl.uniform3fv(u['diffuse'], l.diffuse);
+      gl.uniform3fv(u['light'], l.light);
+      gl.uniform1f(u['alpha'], l.alpha);
     },
   },
 
@@ -67,30 +118,21 @@ mergeInto(LibraryManager.library, {
 
   webglLighting__deps: ['$webGL'],
   webglLighting: function(lit, normalizing, base, diffuse, light, alpha) {
-    var gl = webGL.gl;
-    // By quoted names, which the minifier keeps, as the shader names them.
-    var u = webGL.uniforms;
-    if (!u) {
-      u = webGL.uniforms = {};
-      ['lit', 'normalizing', 'base', 'diffuse', 'light', 'alpha'].forEach(function(name) {
-        u[name] = gl.getUniformLocation(webGL.program, name);
-      });
-    }
-    gl.uniform1i(u['lit'], lit);
-    gl.uniform1i(u['normalizing'], normalizing);
-    gl.uniform3fv(u['base'], HEAPF32.subarray(base >> 2, (base >> 2) + 3));
-    gl.uniform3fv(u['diffuse'], HEAPF32.subarray(diffuse >> 2, (diffuse >> 2) + 3));
-    gl.uniform3fv(u['light'], HEAPF32.subarray(light >> 2, (light >> 2) + 3));
-    gl.uniform1f(u['alpha'], alpha);
+    var three = function(at) { return HEAPF32.slice(at >> 2, (at >> 2) + 3); };
+    webGL.lighting = {lit: lit, normalizing: normalizing, base: three(base), diffuse: three(diffuse),
+                      light: three(light), alpha: alpha};
+    webGL.light();
   },
 
   webglViewport__deps: ['$webGL'],
   webglViewport: function(x, y, width, height) {
+    webGL.viewport = [x, y, width, height];
     webGL.gl.viewport(x, y, width, height);
   },
 
   webglClearColor__deps: ['$webGL'],
   webglClearColor: function(red, green, blue, alpha) {
+    webGL.clearColour = [red, green, blue, alpha];
     webGL.gl.clearColor(red, green, blue, alpha);
   },
 
@@ -102,6 +144,7 @@ mergeInto(LibraryManager.library, {
   webglDepthTest__deps: ['$webGL'],
   webglDepthTest: function(on) {
     var gl = webGL.gl;
+    webGL.depthTest = !!on;
     on ? gl.enable(gl.DEPTH_TEST) : gl.disable(gl.DEPTH_TEST);
   },
 

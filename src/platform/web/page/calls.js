@@ -89,8 +89,8 @@
   var variables = ['lightingEnabled', 'dragging', 'lastX', 'lastY', 'angleX', 'angleY'];
 
   // viewState reads the program's view state where it keeps it; none where the program never came
-  // to its window.
-  window['showCalls'] = function(panel, listen, viewState) {
+  // to its window. attributes are those its window's context was made with.
+  window['showCalls'] = function(panel, listen, viewState, attributes) {
     var said = words[document.documentElement.lang] || words.en;
     var about = document.createElement('p');
     about.textContent = said.about;
@@ -217,7 +217,7 @@
       if (!run) line(call, args);
     }
 
-    var capture = offerCapture(said, viewState);
+    var capture = offerCapture(said, viewState, attributes);
     panel.appendChild(capture.section);
 
     clear.addEventListener('click', function() {
@@ -292,7 +292,7 @@
   // is a second build of the program with each call recorded (cube-frame-capture.js), fetched on
   // the first capture; it draws the frame again with the view state and window size the program
   // has as it draws, into a canvas of its own.
-  function offerCapture(said, viewState) {
+  function offerCapture(said, viewState, attributes) {
     // A fold of its own, closed until a learner opens it: the panel stays as short as the log,
     // and the page's status line where it was.
     var section = document.createElement('details');
@@ -363,17 +363,19 @@
       var script = document.createElement('script');
       script.src = 'cube-frame-capture.js';
       script.onload = function() {
-        var viewer = document.getElementById('viewer');
-        var context = viewer.getContext('webgl');
         // A promise of the module, or with emscripten 3.1 and a module compiled as it comes,
         // the module itself.
         var made = window['makeCapture']({
           'canvas': picture,
-          'attributes': context ? context.getContextAttributes() : {},
+          'attributes': attributes || {},
           'recorded': recorded,
           'answered': function(answer) { last.answer = answer; },
           'print': function(line) {
             if (recording) frame.calls.push({name: 'print', text: line, depth: 1});
+          },
+          // The browser gave the picture's context back, empty: the step shown is drawn again.
+          'restored': function() {
+            if (frame && frame.draws) goTo(+slider.value);
           },
         });
         Promise.resolve(made).then(function(ready) {

@@ -25,7 +25,7 @@
   var nothing = document.getElementById('nothing');
   var status = document.getElementById('status');
   var lastWarning = '';
-  var reason = '';
+  var noWebGL = false;
 
   // One of the page's sentences, with its blanks filled.
   function say(name, code, why) {
@@ -56,9 +56,22 @@
     lastWarning = line;
     console.warn(line);
   };
-  // The toolkit finds no WebGL: the page says so in its words.
+  // The toolkit finds no WebGL: the page says so in its words, and what helps, which reloading
+  // alone does not.
   Module['noWebGL'] = function() {
-    reason = status.getAttribute('data-no-webgl');
+    noWebGL = true;
+  };
+  // The browser takes the drawing away and gives it back (toolkit.js): said on the status line
+  // and as the canvas's name meanwhile, which is put back then; its first frame names it anew.
+  var name = '';
+  Module['contextLost'] = function() {
+    name = canvas.getAttribute('aria-label');
+    canvas.setAttribute('aria-label', canvas.getAttribute('data-lost'));
+    status.textContent = say('lost', '', '');
+  };
+  Module['contextRestored'] = function() {
+    canvas.setAttribute('aria-label', name);
+    status.textContent = '';
   };
   var started = false;
   Module['onRuntimeInitialized'] = function() {
@@ -82,8 +95,8 @@
   };
   Module['onExit'] = function(code) {
     ended = true;
-    var why = reason || lastWarning;
-    end(code != 0 && why ? say('failed', code, why) : say('ended', code, ''));
+    if (noWebGL) return end(say('no-webgl', code, ''));
+    end(code != 0 && lastWarning ? say('failed', code, lastWarning) : say('ended', code, ''));
   };
   Module['onAbort'] = function(what) {
     end(say('stopped', '', what));
@@ -110,7 +123,7 @@
       window['showCalls'](calls, function(heard) {
         watcher = heard;
         if (Module['watchCalls']) Module['watchCalls'](heard);
-      }, Module['viewState']);
+      }, Module['viewState'], Module['windowAttributes']);
     });
   });
 
