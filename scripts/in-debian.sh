@@ -27,6 +27,7 @@ done
 [ $# -ge 2 ] ||
   { echo "usage: $0 [--bring-back DIR] [--wait-for FILE] 12|13|testing COMMAND [ARGS...]" >&2; exit 2; }
 source scripts/lib/release.sh
+source scripts/lib/mounts.sh
 release=${codenames[$1]:-}
 [ -n "$release" ] ||
   { echo "$0: Debian $1 is not one this project is built on (${releases[*]})" >&2; exit 2; }
@@ -48,20 +49,14 @@ for entry in $(debian_entries 'Debian|Debian-Security'); do
 done >"$sources"
 [ -s "$sources" ] || { echo "$0: apt's sources name no Debian archive" >&2; exit 1; }
 
-# What is mounted inside the root, deepest first.
-mounted() {
-  awk -v under="$root/" 'index($2, under) == 1 { print $2 }' /proc/self/mounts | sort -r
-}
 finish() {
   local status=$?
   [ -z "${IN_DEBIAN_CACHE:-}" ] || [ ! -d "$root/var/cache/apt/archives" ] ||
     cached_into "$root/var/cache/apt/archives" "$IN_DEBIAN_CACHE"
-  for point in $(mounted); do
-    umount "$point" 2>/dev/null || umount -l "$point"
-  done
+  unmount_under "$root"
   if [ "${IN_DEBIAN_KEEP:-}" = 1 ]; then
     echo "the Debian $release root is kept at $root"
-  elif [ -z "$(mounted)" ]; then
+  elif [ -z "$(mounts_under "$root")" ]; then
     rm -rf --one-file-system "$work"
   else
     echo "$0: $root is left, as something is still mounted in it" >&2
@@ -139,6 +134,7 @@ if [ -n "$wait_for" ]; then
   echo "step $number waiting for $(basename "$wait_for"): $SECONDS s"
 fi
 
+clear_left_mounts "$root"
 mount -t proc proc "$root/proc"
 mount -t sysfs sys "$root/sys"
 mount --rbind /dev "$root/dev"

@@ -448,5 +448,49 @@ TEST(RunScript, BuildsWithoutDpkgOrAptAndOpensOnTheDisplayNamed)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }
 
+// A new root that mmdebstrap left with its proc and sys still mounted (it found them busy beside
+// other work on the machine): what in-debian.sh runs before it mounts its own names them and
+// unmounts them, and the root's own mounts can then be made.
+TEST(InDebian, MountsLeftInANewRootAreNamedAndUnmountedBeforeItsOwn)
+{
+    if (!runningAsRoot()) {
+        GTEST_SKIP() << "mounting takes root";
+    }
+    const Folder root;
+    // Whatever a failed case leaves mounted goes before the folder does.
+    struct Unmounted {
+        const fs::path& root;
+        ~Unmounted()
+        {
+            Process({"bash", "-c", "source \"$0\" && unmount_under \"$1\"",
+                     (sourceDir / "scripts/lib/mounts.sh").string(), root.string()},
+                    std::nullopt)
+                .waitForExit(60s);
+        }
+    } unmounted{root.path()};
+    const CommandPath path({});
+    const auto inRoot = [&](const std::string& command) {
+        return run({"bash", "-c", "source \"$0\" && " + command,
+                    (sourceDir / "scripts/lib/mounts.sh").string(), root.path().string()},
+                   path);
+    };
+    for (const char* point : {"proc", "sys"}) {
+        fs::create_directory(root.path() / point);
+    }
+    ASSERT_EQ(inRoot("mount -t proc proc \"$1/proc\" && mount -t sysfs sys \"$1/sys\"").status, 0);
+    ASSERT_EQ(inRoot("mounts_under \"$1\"").out,
+              (root.path() / "sys").string() + "\n" + (root.path() / "proc").string() + "\n");
+
+    const Outcome cleared = inRoot("clear_left_mounts \"$1\"");
+    EXPECT_EQ(cleared.status, 0) << cleared.err;
+    EXPECT_EQ(cleared.out, "still mounted in " + root.path().string() +
+                               ", unmounted before its own mounts are made: /proc /sys\n");
+    EXPECT_EQ(inRoot("mounts_under \"$1\"").out, "");
+    const Outcome own = inRoot("mount -t proc proc \"$1/proc\" && mount -t sysfs sys \"$1/sys\"");
+    EXPECT_EQ(own.status, 0) << own.err;
+    // Nothing left: nothing said.
+    EXPECT_EQ(inRoot("unmount_under \"$1\" && clear_left_mounts \"$1\"").out, "");
+}
+
 }  // namespace
 }  // namespace e2e
