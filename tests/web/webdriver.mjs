@@ -204,8 +204,20 @@ class Page {
     return this.$eval(selector, (element) => element.focus());
   }
 
+  // WebKitWebDriver (2.54, under load) may refuse a click on a control the page has just made or
+  // shown, and not yet laid out, as not interactable: a refused click did nothing, so it is asked
+  // again until the control is laid out.
   async click(selector) {
-    await (await this.driver.findElement(By.css(selector))).click();
+    const deadline = Date.now() + 10000;
+    for (;;) {
+      try {
+        await (await this.driver.findElement(By.css(selector))).click();
+        return;
+      } catch (error) {
+        if (error.name !== 'ElementNotInteractableError' || Date.now() > deadline) throw error;
+        await sleep(50);
+      }
+    }
   }
 
   // The viewport's picture, cut to the clip: element screenshots of a canvas come out black.
