@@ -130,6 +130,12 @@ function instrument() {
   // Whether the page cancelled a menu, as a listener after the page's own sees it.
   window.menus = [];
   window.addEventListener('contextmenu', (event) => window.menus.push(event.defaultPrevented));
+  // When the page first drew: what it fetched before then held its first frame up.
+  const drawElements = WebGLRenderingContext.prototype.drawElements;
+  WebGLRenderingContext.prototype.drawElements = function drawn(...args) {
+    window.firstDrawAt ??= performance.now();
+    return drawElements.apply(this, args);
+  };
 }
 // The policy the page's documentation promises that it runs under, as it states it.
 export function promisedPolicy() {

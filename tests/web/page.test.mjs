@@ -524,6 +524,63 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
+    // An arrow held down comes as a press and its repeats, each drawn before the next comes: one
+    // turn, said once, at its release.
+    test('an arrow held down turns at each repeat and is said once, at its release, with the angle it came to', async () => {
+      const viewer = await started();
+      await hearSaid(viewer);
+      const key = (type, repeat) => viewer.page.evaluate((kind, again) => {
+        document.getElementById('viewer').dispatchEvent(new KeyboardEvent(kind,
+          { key: 'ArrowRight', code: 'ArrowRight', repeat: again, bubbles: true, cancelable: true }));
+      }, type, repeat);
+      for (let press = 0; press < 5; press += 1) {
+        await key('keydown', press > 0);
+        await viewer.settle();
+      }
+      assert.deepEqual(await said(viewer), [], 'said while the arrow is held');
+      await key('keyup', false);
+      await expectName(viewer, ownPages[0], true, 0, 75);
+      await sleep(1000);
+      assert.deepEqual(await said(viewer), [sentence(words.en.view(true, 0, 75))]);
+      await viewer.close();
+    });
+
+    // Ctrl, Alt or Meta with an arrow is the browser's (a word back, the history, a desktop): on
+    // the canvas and on the grip, the page neither cancels it nor turns or resizes for it.
+    test('an arrow with Ctrl, Alt or Meta is left to the browser, on the canvas and on the grip', async () => {
+      const viewer = await started();
+      const size = await viewer.canvasSize();
+      for (const target of ['viewer', 'grip']) {
+        for (const modifier of ['ctrlKey', 'altKey', 'metaKey']) {
+          const kept = await viewer.page.evaluate((id, held) => document.getElementById(id).dispatchEvent(
+            new KeyboardEvent('keydown', { key: 'ArrowRight', code: 'ArrowRight', [held]: true, bubbles: true, cancelable: true })),
+          target, modifier);
+          assert.ok(kept, `the page cancelled ${modifier} with an arrow on #${target}`);
+        }
+      }
+      await viewer.page.focus('#viewer');
+      await roundTripThroughEnter(viewer);
+      await expectPicture(viewer, viewer.first, 'not turned');
+      assert.deepEqual(await viewer.canvasSize(), size, 'the window resized');
+      await viewer.close();
+    });
+
+    // Nothing of the controls (their script, their style) before the first frame, which they
+    // would hold up; the driver sees the page's first draw where it sees its load.
+    test('the controls are fetched once the first frame is drawn, not before', { skip: !engine.seesLoad }, async () => {
+      const viewer = await started();
+      const { drawn, fetched } = await viewer.page.evaluate(() => ({
+        drawn: window.firstDrawAt,
+        fetched: performance.getEntriesByType('resource').filter((entry) => /\/controls\.\w+\.(js|css)$/.test(entry.name))
+          .map((entry) => [entry.name.replace(/.*\//, ''), entry.startTime]),
+      }));
+      assert.equal(fetched.length, 2, `the controls' files fetched: ${JSON.stringify(fetched)}`);
+      for (const [name, at] of fetched) {
+        assert.ok(at > drawn, `${name} fetched at ${at} ms, before the first draw at ${drawn} ms`);
+      }
+      await viewer.close();
+    });
+
     test('by its arrow keys, the window stops where the pointer\'s resize does: 16 px each way, and within the page', async () => {
       const viewer = await started({ width: 390, height: 844 });
       await viewer.resizeByKeys(-300, -300);
@@ -1057,6 +1114,24 @@ for (const engine of selected()) {
       await viewer.page.mouse.up();
       await viewer.close();
     });
+
+    // An arrow key is the drag a pointer makes from the window's middle: the same picture from
+    // anywhere else would hide where the press was.
+    for (const window of [{ what: 'square', widen: 0, middle: '125, 125' }, { what: 'twice as wide as high', widen: 250, middle: '250, 125' }]) {
+      test(`with the calls shown, an arrow key on the canvas is a press at the window's middle (${window.what}), a move 15 px on and its release`, async () => {
+        const viewer = await started();
+        if (window.widen) await viewer.resizeBy(window.widen, 0);
+        await openCalls(viewer);
+        await clearCalls(viewer);
+        await viewer.page.focus('#viewer');
+        await viewer.key('ArrowRight');
+        await viewer.settle();
+        const [x, y] = window.middle.split(', ').map(Number);
+        assert.deepEqual(await callLines(viewer), [`mouse(GLUT_LEFT_BUTTON, GLUT_DOWN, ${x}, ${y})`,
+          `motion(${x + 15}, ${y})`, '  glutPostRedisplay()', `mouse(GLUT_LEFT_BUTTON, GLUT_UP, ${x + 15}, ${y})`, ...frame]);
+        await viewer.close();
+      });
+    }
 
     test('with the calls shown, Enter is keyboard(13, …) where the pointer is, then display()', async () => {
       const viewer = await started();
