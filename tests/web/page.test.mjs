@@ -1457,6 +1457,40 @@ for (const engine of selected()) {
       assert.deepEqual(calls.slice(-2).map((call) => call.line),
         ['glGetError() = GL_INVALID_VALUE', 'prints Attention, erreur OpenGL 1281']);
       assert.deepEqual(calls.slice(-2).map((call) => call.step), ['how-it-works.html#frame-5', 'how-it-works.html#frame-5']);
+      assert.deepEqual(calls.slice(-2).map((call) => call.indent), ['0em', '0em'], 'the frame\'s end is not at the stack\'s first depth');
+      await viewer.close();
+    });
+
+    // The capture in a window that is not square: its pictures with the window's own viewport and
+    // projection; each pop where its push stands, all through the frame; floats as GL keeps them,
+    // to a float's seven digits.
+    test('a frame captured in a window twice as wide as high: its picture the window\'s, each pop indented as its push, floats to seven digits', async () => {
+      const viewer = await started({ height: 1400 });
+      await viewer.resizeBy(250, 0);
+      await openCalls(viewer);
+      await captureNext(viewer, () => enterOnCanvas(viewer));
+      assert.match(await textOf(viewer, '#capture-status'), /, in a window of 500 by 250\.$/);
+      const calls = await capturedCalls(viewer);
+      const pushed = [];
+      let pairs = 0;
+      const walk = (list) => list.forEach((call) => {
+        if (call.line === 'glPushMatrix()') pushed.push(call.indent);
+        if (call.line === 'glPopMatrix()') {
+          assert.equal(call.indent, pushed.pop(), `a pop not where its push stands (pair ${pairs + 1})`);
+          pairs += 1;
+        }
+        if (call.inner) walk(call.inner);
+      });
+      walk(calls);
+      assert.deepEqual([pushed.length, pairs], [0, 21], 'the frame\'s pushes and pops');
+      const rod = calls.find((call) => call.line.startsWith('gluCylinder'));
+      assert.deepEqual(rod.inner.slice(4, 6).map((call) => call.line),
+        ['glNormal3f(0.5877852, 0.809017, 0)', 'glVertex3f(0.1469463, 0.2022543, 0)'], 'the rod\'s second side');
+      await viewer.page.evaluate(() => scrollTo(0, 0));
+      const window = await viewer.picture();
+      const whole = await viewer.picture('#step-picture');
+      assert.deepEqual([whole.width, whole.height], [500, 250]);
+      assert.ok(alike(whole, window, engine), `the capture's picture: ${differ(whole, window, engine)}`);
       await viewer.close();
     });
 
