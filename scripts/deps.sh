@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib/release.sh"
 
 declare -A wanted=(
   [run]="cmake g++ make freeglut3-dev libglu1-mesa-dev libgl1-mesa-dev libgl1-mesa-dri"
-  [test]="libgtest-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev libxdamage-dev libpng-dev valgrind graphviz"
+  [test]="libgtest-dev libbenchmark-dev xvfb openbox libx11-dev libxtst-dev libxdamage-dev libpng-dev valgrind graphviz mount"
   [lint]="clang-format clang-tidy cppcheck"
   [clang]="clang"
   [windows]="g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev zip"
@@ -25,7 +25,7 @@ declare -A wanted=(
 # The same needs in words, for a system whose packages have other names.
 declare -A needed=(
   [run]="a C++17 compiler, CMake 3.20 or later, freeglut or another GLUT, GLU and OpenGL"
-  [test]="GoogleTest, Google Benchmark, Xvfb, openbox, Xlib with XTest and XDamage, libpng, valgrind and Graphviz"
+  [test]="GoogleTest, Google Benchmark, Xvfb, openbox, Xlib with XTest and XDamage, libpng, valgrind, Graphviz and mount"
   [lint]="clang-format, clang-tidy and cppcheck"
   [clang]="Clang"
   [windows]="mingw-w64, zip and apt's source packages"

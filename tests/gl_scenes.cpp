@@ -65,6 +65,9 @@ constexpr int stackDepth = 32;
 struct Making {
     Random random;
     Scene scene;
+    // The queries' numbers, apart from the rest, so that the calls around them are the ones the
+    // seed makes without them.
+    Random asking;
     bool modelviewSelected = true;
     int depths[2] = {1, 1};
     double extent = 1.0;
@@ -180,6 +183,61 @@ void addRefused(Making& m)
     }
 }
 
+// A query of the state the layer keeps, now and then of a name GL refuses; between glBegin and
+// glEnd, refused whatever it names.
+void addQuery(Making& m)
+{
+    Random& r = m.asking;
+    constexpr unsigned int kept[] = {GL_MODELVIEW_MATRIX,
+                                     GL_MODELVIEW_MATRIX,
+                                     GL_PROJECTION_MATRIX,
+                                     GL_VIEWPORT,
+                                     GL_MATRIX_MODE,
+                                     GL_MODELVIEW_STACK_DEPTH,
+                                     GL_PROJECTION_STACK_DEPTH,
+                                     GL_MAX_MODELVIEW_STACK_DEPTH,
+                                     GL_CURRENT_NORMAL,
+                                     GL_CURRENT_COLOR,
+                                     GL_COLOR_CLEAR_VALUE,
+                                     GL_LIGHTING,
+                                     GL_LIGHT0,
+                                     GL_NORMALIZE,
+                                     GL_DEPTH_TEST};
+    constexpr unsigned int integral[] = {
+        GL_VIEWPORT, GL_MATRIX_MODE, GL_MODELVIEW_STACK_DEPTH, GL_PROJECTION_STACK_DEPTH,
+        GL_LIGHTING, GL_DEPTH_TEST};
+    constexpr unsigned int switches[] = {GL_LIGHTING, GL_LIGHT0, GL_NORMALIZE, GL_DEPTH_TEST,
+                                         GL_DITHER,   GL_FOG,    GL_CULL_FACE, unknownEnum};
+    constexpr unsigned int lightNames[] = {GL_AMBIENT, GL_DIFFUSE, GL_POSITION, GL_POSITION};
+    constexpr unsigned int materialNames[] = {GL_AMBIENT, GL_DIFFUSE, GL_EMISSION};
+    // A name of no state at all: a primitive's.
+    const bool refused = r.chance(5);
+    switch (r.between(0, 9)) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        add(m, SceneCall::getFloat, refused ? GL_TRIANGLES : r.pick(kept));
+        break;
+    case 4:
+        add(m, SceneCall::getInteger, refused ? GL_TRIANGLES : r.pick(integral));
+        break;
+    case 5:
+    case 6:
+        add(m, SceneCall::isEnabled, r.pick(switches));
+        break;
+    case 7:
+    case 8:
+        add(m, SceneCall::getLight, refused ? GL_LIGHT0 + 8 : GL_LIGHT0,
+            refused ? unknownEnum : r.pick(lightNames));
+        break;
+    default:
+        add(m, SceneCall::getMaterial, refused ? GL_FRONT_AND_BACK : GL_FRONT,
+            r.pick(materialNames));
+        break;
+    }
+}
+
 // A vertex of the primitive, now and then with a colour and a normal (of any length) of its own.
 void addVertex(Making& m, double x, double y, double z, bool ownColour)
 {
@@ -195,6 +253,9 @@ void addVertex(Making& m, double x, double y, double z, bool ownColour)
     }
     if (r.chance(2)) {
         addRefused(m);
+    }
+    if (m.asking.chance(2)) {
+        addQuery(m);
     }
     add(m, SceneCall::vertex, 0, 0, {x, y, z});
 }
@@ -455,13 +516,19 @@ const SceneCall uncoveredCalls[] = {
     {SceneCall::light, GL_LIGHT0, GL_POSITION, {0.0, 0.0, 1.0, 1.0}},
     {SceneCall::light, GL_LIGHT0, GL_SPOT_CUTOFF, {45.0}},
     {SceneCall::material, GL_FRONT, GL_SPECULAR, {1.0, 1.0, 1.0, 1.0}},
+    {SceneCall::getFloat, GL_LINE_WIDTH},
+    {SceneCall::getInteger, GL_CURRENT_COLOR},
+    {SceneCall::getInteger, GL_MODELVIEW_MATRIX},
+    {SceneCall::getLight, GL_LIGHT0, GL_SPECULAR},
+    {SceneCall::getMaterial, GL_BACK, GL_DIFFUSE},
 };
 
 // The value the layer names: a material's or a light's parameter, or the call's one enum.
 unsigned int namedValue(const SceneCall& call)
 {
-    return call.kind == SceneCall::light || call.kind == SceneCall::material ? call.pname
-                                                                             : call.name;
+    const bool parameter = call.kind == SceneCall::light || call.kind == SceneCall::material ||
+                           call.kind == SceneCall::getLight || call.kind == SceneCall::getMaterial;
+    return parameter ? call.pname : call.name;
 }
 
 const char* function(SceneCall::Kind kind)
@@ -513,6 +580,16 @@ const char* function(SceneCall::Kind kind)
         return "glFlush";
     case SceneCall::getError:
         return "glGetError";
+    case SceneCall::getFloat:
+        return "glGetFloatv";
+    case SceneCall::getInteger:
+        return "glGetIntegerv";
+    case SceneCall::isEnabled:
+        return "glIsEnabled";
+    case SceneCall::getLight:
+        return "glGetLightfv";
+    case SceneCall::getMaterial:
+        return "glGetMaterialfv";
     }
     return "?";
 }
@@ -545,7 +622,52 @@ constexpr Named capabilities[] = {{GL_LIGHTING, "GL_LIGHTING"},
                                   {GL_SPOT_CUTOFF, "GL_SPOT_CUTOFF"},
                                   {GL_EMISSION, "GL_EMISSION"},
                                   {GL_SHININESS, "GL_SHININESS"},
-                                  {GL_AMBIENT_AND_DIFFUSE, "GL_AMBIENT_AND_DIFFUSE"}};
+                                  {GL_AMBIENT_AND_DIFFUSE, "GL_AMBIENT_AND_DIFFUSE"},
+                                  {GL_DITHER, "GL_DITHER"}};
+// The state the queries name.
+constexpr Named states[] = {{GL_MODELVIEW_MATRIX, "GL_MODELVIEW_MATRIX"},
+                            {GL_PROJECTION_MATRIX, "GL_PROJECTION_MATRIX"},
+                            {GL_VIEWPORT, "GL_VIEWPORT"},
+                            {GL_MATRIX_MODE, "GL_MATRIX_MODE"},
+                            {GL_MODELVIEW_STACK_DEPTH, "GL_MODELVIEW_STACK_DEPTH"},
+                            {GL_PROJECTION_STACK_DEPTH, "GL_PROJECTION_STACK_DEPTH"},
+                            {GL_MAX_MODELVIEW_STACK_DEPTH, "GL_MAX_MODELVIEW_STACK_DEPTH"},
+                            {GL_CURRENT_NORMAL, "GL_CURRENT_NORMAL"},
+                            {GL_CURRENT_COLOR, "GL_CURRENT_COLOR"},
+                            {GL_COLOR_CLEAR_VALUE, "GL_COLOR_CLEAR_VALUE"},
+                            {GL_LINE_WIDTH, "GL_LINE_WIDTH"},
+                            {GL_LIGHTING, "GL_LIGHTING"},
+                            {GL_LIGHT0, "GL_LIGHT0"},
+                            {GL_NORMALIZE, "GL_NORMALIZE"},
+                            {GL_DEPTH_TEST, "GL_DEPTH_TEST"},
+                            {GL_TRIANGLES, "GL_TRIANGLES"}};
+
+// How many numbers a query fills: where GL refuses it, as many as it leaves as they were.
+int answerCount(const SceneCall& call)
+{
+    switch (call.kind) {
+    case SceneCall::isEnabled:
+        return 1;
+    case SceneCall::getLight:
+    case SceneCall::getMaterial:
+        return 4;
+    default:
+        break;
+    }
+    switch (call.name) {
+    case GL_MODELVIEW_MATRIX:
+    case GL_PROJECTION_MATRIX:
+        return 16;
+    case GL_CURRENT_NORMAL:
+        return 3;
+    case GL_VIEWPORT:
+    case GL_CURRENT_COLOR:
+    case GL_COLOR_CLEAR_VALUE:
+        return 4;
+    default:
+        return 1;
+    }
+}
 constexpr Named primitives[] = {{GL_POINTS, "GL_POINTS"},
                                 {GL_LINES, "GL_LINES"},
                                 {GL_LINE_STRIP, "GL_LINE_STRIP"},
@@ -651,6 +773,16 @@ std::string callCode(const SceneCall& c)
                enumText(c.name, capabilities) + ", " + enumText(c.pname, capabilities) + ", v); }";
     case SceneCall::getError:
         return "seen.error();";
+    // The answer a case reads: an array as long as answerCount says.
+    case SceneCall::getFloat:
+    case SceneCall::getInteger:
+        return f + "(" + enumText(c.name, states) + ", answer);";
+    case SceneCall::isEnabled:
+        return "answer[0] = " + f + "(" + enumText(c.name, capabilities) + ");";
+    case SceneCall::getLight:
+    case SceneCall::getMaterial:
+        return f + "(" + enumText(c.name, capabilities) + ", " + enumText(c.pname, capabilities) +
+               ", answer);";
     default:
         return f + "();";
     }
@@ -660,7 +792,8 @@ std::string callCode(const SceneCall& c)
 
 Scene makeScene(std::uint64_t seed)
 {
-    Making m{Random(seed), {}};
+    constexpr std::uint64_t askingStream = 0x5155455259ULL;  // "QUERY"
+    Making m{Random(seed), {}, Random(seed ^ askingStream)};
     m.scene.seed = seed;
     Random& r = m.random;
     const int steps = r.between(3, 24);
@@ -707,7 +840,11 @@ Scene makeScene(std::uint64_t seed)
         } else {
             add(m, SceneCall::getError);
         }
+        if (m.asking.chance(30)) {
+            addQuery(m);
+        }
     }
+    addQuery(m);
     add(m, SceneCall::getError);
     return m.scene;
 }
@@ -750,6 +887,44 @@ void startScene()
 {
     startGlCallsCase(glScenesWindowSize);
 }
+
+namespace {
+
+// A query's answer: what it filled, from numbers GL would never give, so that what a refused
+// query leaves as it was shows.
+std::string answer(const SceneCall& c)
+{
+    constexpr int untouched = -7;
+    GLfloat floats[16];
+    GLint integers[16];
+    std::fill(std::begin(floats), std::end(floats), static_cast<GLfloat>(untouched));
+    std::fill(std::begin(integers), std::end(integers), untouched);
+    switch (c.kind) {
+    case SceneCall::getFloat:
+        glGetFloatv(c.name, floats);
+        break;
+    case SceneCall::getInteger:
+        glGetIntegerv(c.name, integers);
+        std::copy(std::begin(integers), std::end(integers), std::begin(floats));
+        break;
+    case SceneCall::isEnabled:
+        floats[0] = glIsEnabled(c.name) == GL_TRUE ? 1.0F : 0.0F;
+        break;
+    case SceneCall::getLight:
+        glGetLightfv(c.name, c.pname, floats);
+        break;
+    default:
+        glGetMaterialfv(c.name, c.pname, floats);
+        break;
+    }
+    std::string text;
+    for (int i = 0; i < answerCount(c); ++i) {
+        text += (i == 0 ? "" : " ") + number(floats[i], false);
+    }
+    return text;
+}
+
+}  // namespace
 
 SceneOutcome runScene(const Scene& scene)
 {
@@ -829,6 +1004,13 @@ SceneOutcome runScene(const Scene& scene)
         case SceneCall::getError:
             outcome.errors.push_back(errorName(glGetError()));
             break;
+        case SceneCall::getFloat:
+        case SceneCall::getInteger:
+        case SceneCall::isEnabled:
+        case SceneCall::getLight:
+        case SceneCall::getMaterial:
+            outcome.answers.push_back(answer(c));
+            break;
         }
     }
     glFlush();
@@ -873,5 +1055,6 @@ std::string outcomeFields(const SceneOutcome& outcome)
         rgb += digits[byte >> 4U];
         rgb += digits[byte & 0xfU];
     }
-    return "\"errors\":" + jsonList(outcome.errors) + ",\"rgb\":\"" + rgb + "\"";
+    return "\"errors\":" + jsonList(outcome.errors) + ",\"answers\":" + jsonList(outcome.answers) +
+           ",\"rgb\":\"" + rgb + "\"";
 }

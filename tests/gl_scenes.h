@@ -41,6 +41,13 @@ struct SceneCall {
         texCoord,
         flush,
         getError,
+        // GL's queries, each of the state its name names (for glGetLightfv and glGetMaterialfv,
+        // the light or the face and the parameter).
+        getFloat,
+        getInteger,
+        isEnabled,
+        getLight,
+        getMaterial,
     };
     Kind kind = getError;
     // The call's enums, first and second (a mode, a capability, a light or a face, a primitive,
@@ -75,6 +82,9 @@ void startScene();
 struct SceneOutcome {
     // Each glGetError's answer, by its name.
     std::vector<std::string> errors;
+    // Each query's answer, its numbers apart by spaces (what a refused query leaves as it was
+    // too).
+    std::vector<std::string> answers;
     // The window once the scene has drawn, bottom row first, three bytes a pixel.
     std::vector<unsigned char> rgb;
 };
@@ -83,7 +93,7 @@ struct SceneOutcome {
 SceneOutcome runScene(const Scene& scene);
 
 // A JSON string, a list of them, and the outcome as the members of a JSON object:
-// "errors":[...],"rgb":"..." (the pixels in hexadecimal).
+// "errors":[...],"answers":[...],"rgb":"..." (the pixels in hexadecimal).
 std::string jsonString(const std::string& text);
 std::string jsonList(const std::vector<std::string>& items);
 std::string outcomeFields(const SceneOutcome& outcome);

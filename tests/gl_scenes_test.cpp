@@ -48,7 +48,7 @@ TEST(GlScenes, TheSuitesSeedsMakeEveryCallEveryErrorAndSomeTheLayerStopsAt)
         }
         drawing += drawn ? 1 : 0;
     }
-    EXPECT_EQ(kinds.size(), SceneCall::getError + 1U);
+    EXPECT_EQ(kinds.size(), SceneCall::getMaterial + 1U);
     constexpr GLenum filled[] = {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN,
                                  GL_QUADS,     GL_QUAD_STRIP,     GL_POLYGON};
     for (const GLenum primitive : filled) {

@@ -131,11 +131,14 @@ function instrument() {
   window.menus = [];
   window.addEventListener('contextmenu', (event) => window.menus.push(event.defaultPrevented));
   // When the page first drew: what it fetched before then held its first frame up.
-  const drawElements = WebGLRenderingContext.prototype.drawElements;
-  WebGLRenderingContext.prototype.drawElements = function drawn(...args) {
-    window.firstDrawAt ??= performance.now();
-    return drawElements.apply(this, args);
-  };
+  // An engine with WebGL turned off may have no WebGL at all.
+  const drawElements = window.WebGLRenderingContext?.prototype.drawElements;
+  if (drawElements) {
+    WebGLRenderingContext.prototype.drawElements = function drawn(...args) {
+      window.firstDrawAt ??= performance.now();
+      return drawElements.apply(this, args);
+    };
+  }
 }
 // The policy the page's documentation promises that it runs under, as it states it.
 export function promisedPolicy() {

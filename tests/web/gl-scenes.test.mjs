@@ -53,6 +53,23 @@ function within(hex, x, y, colour) {
   return colour.every((v, k) => v >= low[k] - steps && v <= high[k] + steps);
 }
 
+// A query's answer is Mesa's where each number is within a float's rounding of it: the layer
+// multiplies its matrices in single floats as Mesa does, and turns by the same sines and cosines
+// but for their last bit.
+export const answerTolerance = 1e-5;
+
+function answersDiffer(wanted, got) {
+  if (got.length !== wanted.length) return `${got.length} queries answered; Mesa answered ${wanted.length}`;
+  for (let i = 0; i < wanted.length; i += 1) {
+    const a = wanted[i].split(' ').map(Number);
+    const b = got[i].split(' ').map(Number);
+    if (a.length !== b.length || a.some((v, k) => !(Math.abs(v - b[k]) <= answerTolerance * Math.max(1, Math.abs(v))))) {
+      return `query ${i + 1} answered ${got[i]}; Mesa ${wanted[i]}`;
+    }
+  }
+  return null;
+}
+
 // What differs between Mesa's scene and the layer's, in words, or null.
 export function compare(wanted, got, strayPixels = 0) {
   if (got.scene !== wanted.scene) return `the page made another scene of this seed (${got.scene}, not ${wanted.scene})`;
@@ -64,6 +81,8 @@ export function compare(wanted, got, strayPixels = 0) {
   if (JSON.stringify(got.errors) !== JSON.stringify(wanted.errors)) {
     return `glGetError gave ${got.errors.join(', ')}; Mesa ${wanted.errors.join(', ')}`;
   }
+  const answered = answersDiffer(wanted.answers, got.answers);
+  if (answered) return answered;
   const off = [];
   for (let y = 0; y < size; y += 1) {
     for (let x = 0; x < size; x += 1) {
@@ -84,7 +103,10 @@ export function compare(wanted, got, strayPixels = 0) {
 
 // A failing scene as a case of tests/gl_calls.cpp, to paste into its table.
 export function asRow(wanted, why) {
-  const body = wanted.code.trimEnd().split('\n').map((line) => `             ${line}`).join('\n');
+  const lines = wanted.code.trimEnd().split('\n');
+  // The queries' answers land in an array as long as the longest.
+  if (/\banswer\b/.test(wanted.code)) lines.unshift('GLfloat answer[16];');
+  const body = lines.map((line) => `             ${line}`).join('\n');
   return `// seed ${wanted.seed}: ${why}\n{"Seed${wanted.seed}",\n [](Seen& seen) {\n${body}\n },\n` +
     ` {${(wanted.errors ?? []).map((e) => `"${e}"`).join(', ')}}},`;
 }

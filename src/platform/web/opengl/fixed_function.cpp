@@ -5,8 +5,11 @@
 // program draws (GL's lighting of one directional light, or the current colour) whenever something
 // the drawing depends on changes, and at the end of the frame. Each call is checked as GL checks
 // it and its error kept in GL's flag; a call that GL takes but that this layer does not draw stops
-// the program with a message, rather than draw something else.
+// the program with a message, rather than draw something else. The state it keeps, it answers
+// GL's queries of (glGetFloatv, glGetIntegerv, glIsEnabled, glGetLightfv, glGetMaterialfv) as GL
+// does; a query of state it does not keep stops the program the same way.
 #include <cmath>
+#include <initializer_list>
 
 #include "toolkit.h"
 
@@ -24,6 +27,9 @@ void webglClear(unsigned int mask);
 void webglDepthTest(int on);
 // The next error WebGL gave since a frame started, or 0.
 unsigned int webglError();
+// The viewport, the clear colour (clamped, as GL keeps it) and whether the depth test is on, as
+// the page's side keeps them for a context given back.
+void webglKept(unsigned int pname, float* values);
 // Stops the program: the call names what the layer does not draw.
 [[noreturn]] void webglUncovered(const char* call, unsigned int value);
 // The toolkit hears that the program swapped (toolkit.js).
@@ -70,6 +76,9 @@ float colour[4] = {1.0F, 1.0F, 1.0F, 1.0F};
 bool lighting = false;
 bool light0 = false;
 bool normalizing = false;
+// On from the start, and nothing to the drawing here: kept for the queries.
+bool dithering = true;
+bool multisampling = true;
 float lightAmbient[4] = {0.0F, 0.0F, 0.0F, 1.0F};
 float lightDiffuse[4] = {1.0F, 1.0F, 1.0F, 1.0F};
 float lightPosition[4] = {0.0F, 0.0F, 1.0F, 0.0F};  // in eye space
@@ -265,6 +274,15 @@ constexpr Range otherCapabilities[] = {
     {0x803a, 0x803a}, {0x806f, 0x806f}, {0x809d, 0x80a0}, {0x8513, 0x8513}, {0x8642, 0x8643},
     {0x8861, 0x8861}};
 
+bool knownCapability(GLenum cap)
+{
+    bool known = false;
+    for (const Range& range : otherCapabilities) {
+        known = known || (cap >= range.first && cap <= range.last);
+    }
+    return known;
+}
+
 void enable(GLenum cap, bool on, const char* call)
 {
     if (!outside()) {
@@ -287,13 +305,11 @@ void enable(GLenum cap, bool on, const char* call)
         webglDepthTest(on ? 1 : 0);
         return;
     }
-    bool known = false;
-    for (const Range& range : otherCapabilities) {
-        known = known || (cap >= range.first && cap <= range.last);
-    }
-    if (!known) {
+    if (!knownCapability(cap)) {
         fail(GL_INVALID_ENUM);
-    } else if (on && cap != GL_DITHER && cap != GL_MULTISAMPLE) {
+    } else if (cap == GL_DITHER || cap == GL_MULTISAMPLE) {
+        (cap == GL_DITHER ? dithering : multisampling) = on;
+    } else if (on) {
         webglUncovered(call, cap);
     }
 }
@@ -305,7 +321,213 @@ void copy(float* to, const GLfloat* from, int count)
     }
 }
 
+// Whether the capability is on: those the layer follows as they are, dithering and multisampling
+// as last given, and the others off, as they cannot be turned on here.
+bool isOn(GLenum cap)
+{
+    switch (cap) {
+    case GL_LIGHTING:
+        return lighting;
+    case GL_LIGHT0:
+        return light0;
+    case GL_NORMALIZE:
+        return normalizing;
+    case GL_DEPTH_TEST: {
+        float on = 0.0F;
+        webglKept(GL_DEPTH_TEST, &on);
+        return on != 0.0F;
+    }
+    case GL_DITHER:
+        return dithering;
+    case GL_MULTISAMPLE:
+        return multisampling;
+    default:
+        return false;
+    }
+}
+
+// What a query of pname gives: how many values (none for a name of no state at all, which GL
+// refuses), and whether they are mapped onto the integers' range rather than rounded, where GL
+// gives them as integers: colours and a normal, and in Mesa the matrices too.
+struct Answer {
+    int count = 0;
+    bool scaled = false;
+    float values[16] = {};
+};
+
+// GL names its state from GL_CURRENT_COLOR (0x0b00) on; the state it names that the layer does not
+// keep stops the program, with the query's name.
+Answer answerTo(GLenum pname, const char* call)
+{
+    constexpr GLenum firstState = 0x0b00;
+    Answer a;
+    const auto set = [&a](std::initializer_list<float> values, bool scaled = false) {
+        for (const float v : values) {
+            a.values[a.count++] = v;
+        }
+        a.scaled = scaled;
+    };
+    const float* c = colour;
+    switch (pname) {
+    case GL_MODELVIEW_MATRIX:
+    case GL_PROJECTION_MATRIX: {
+        const float* m = (pname == GL_MODELVIEW_MATRIX ? modelview : projection).top();
+        for (int i = 0; i < 16; ++i) {
+            a.values[a.count++] = m[i];
+        }
+        a.scaled = true;
+        break;
+    }
+    case GL_VIEWPORT:
+    case GL_COLOR_CLEAR_VALUE:
+        webglKept(pname, a.values);
+        a.count = 4;
+        a.scaled = pname == GL_COLOR_CLEAR_VALUE;
+        break;
+    case GL_MATRIX_MODE:
+        set({static_cast<float>(selected == &modelview ? GL_MODELVIEW : GL_PROJECTION)});
+        break;
+    case GL_MODELVIEW_STACK_DEPTH:
+        set({static_cast<float>(modelview.depth)});
+        break;
+    case GL_PROJECTION_STACK_DEPTH:
+        set({static_cast<float>(projection.depth)});
+        break;
+    case GL_MAX_MODELVIEW_STACK_DEPTH:
+    case GL_MAX_PROJECTION_STACK_DEPTH:
+        set({static_cast<float>(stackDepth)});
+        break;
+    case GL_CURRENT_NORMAL:
+        set({normal[0], normal[1], normal[2]}, true);
+        break;
+    case GL_CURRENT_COLOR:
+        set({c[0], c[1], c[2], c[3]}, true);
+        break;
+    case GL_LIGHTING:
+    case GL_LIGHT0:
+    case GL_NORMALIZE:
+    case GL_DEPTH_TEST:
+    case GL_DITHER:
+    case GL_MULTISAMPLE:
+        set({isOn(pname) ? 1.0F : 0.0F});
+        break;
+    default:
+        if (pname >= firstState) {
+            webglUncovered(call, pname);
+        }
+        break;
+    }
+    return a;
+}
+
+// The four values of a light's or the material's colour or place that the layer keeps, or none.
+const float* keptLight(GLenum light, GLenum pname)
+{
+    if (light != GL_LIGHT0) {
+        return nullptr;
+    }
+    return pname == GL_AMBIENT    ? lightAmbient
+           : pname == GL_DIFFUSE  ? lightDiffuse
+           : pname == GL_POSITION ? lightPosition
+                                  : nullptr;
+}
+
+const float* keptMaterial(GLenum face, GLenum pname)
+{
+    if (face != GL_FRONT) {
+        return nullptr;
+    }
+    return pname == GL_AMBIENT    ? ambient
+           : pname == GL_DIFFUSE  ? diffuse
+           : pname == GL_EMISSION ? emission
+                                  : nullptr;
+}
+
 }  // namespace
+
+// A query between glBegin and glEnd is refused, and what it would fill left as it was.
+void glGetFloatv(GLenum pname, GLfloat* params)
+{
+    if (!outside()) {
+        return;
+    }
+    const Answer a = answerTo(pname, "glGetFloatv");
+    if (a.count == 0) {
+        fail(GL_INVALID_ENUM);
+    }
+    copy(params, a.values, a.count);
+}
+
+// As integers: what GL maps from -1 to 1 onto the integers' range the layer does not give; every
+// other value rounded to the nearest.
+void glGetIntegerv(GLenum pname, GLint* params)
+{
+    if (!outside()) {
+        return;
+    }
+    const Answer a = answerTo(pname, "glGetIntegerv");
+    if (a.count == 0) {
+        fail(GL_INVALID_ENUM);
+    } else if (a.scaled) {
+        webglUncovered("glGetIntegerv", pname);
+    }
+    for (int i = 0; i < a.count; ++i) {
+        params[i] = static_cast<GLint>(std::lround(a.values[i]));
+    }
+}
+
+GLboolean glIsEnabled(GLenum cap)
+{
+    if (!outside()) {
+        return GL_FALSE;
+    }
+    const bool followed =
+        cap == GL_LIGHTING || cap == GL_LIGHT0 || cap == GL_NORMALIZE || cap == GL_DEPTH_TEST;
+    if (!followed && !knownCapability(cap)) {
+        fail(GL_INVALID_ENUM);
+        return GL_FALSE;
+    }
+    return isOn(cap) ? GL_TRUE : GL_FALSE;
+}
+
+// Light 0's ambient and diffuse colours and its position, in eye space as GL keeps it.
+void glGetLightfv(GLenum light, GLenum pname, GLfloat* params)
+{
+    if (!outside()) {
+        return;
+    }
+    constexpr GLenum lights = 8;
+    if (light < GL_LIGHT0 || light >= GL_LIGHT0 + lights || pname < GL_AMBIENT ||
+        pname > GL_QUADRATIC_ATTENUATION) {
+        fail(GL_INVALID_ENUM);
+        return;
+    }
+    const float* kept = keptLight(light, pname);
+    if (kept == nullptr) {
+        webglUncovered("glGetLightfv", pname);
+    }
+    copy(params, kept, 4);
+}
+
+// The front material's ambient, diffuse and emitted colours.
+void glGetMaterialfv(GLenum face, GLenum pname, GLfloat* params)
+{
+    if (!outside()) {
+        return;
+    }
+    const bool knownName =
+        (pname >= GL_AMBIENT && pname <= GL_SPECULAR) ||
+        (pname >= GL_EMISSION && pname <= GL_COLOR_INDEXES && pname != GL_AMBIENT_AND_DIFFUSE);
+    if ((face != GL_FRONT && face != GL_BACK) || !knownName) {
+        fail(GL_INVALID_ENUM);
+        return;
+    }
+    const float* kept = keptMaterial(face, pname);
+    if (kept == nullptr) {
+        webglUncovered("glGetMaterialfv", pname);
+    }
+    copy(params, kept, 4);
+}
 
 void glEnable(GLenum cap)
 {

@@ -148,6 +148,19 @@ mergeInto(LibraryManager.library, {
     on ? gl.enable(gl.DEPTH_TEST) : gl.disable(gl.DEPTH_TEST);
   },
 
+  // What a query asks of the state kept here: the viewport (the window's size until the program
+  // gives one), the clear colour, clamped as GL keeps it, or whether the depth test is on.
+  webglKept__deps: ['$webGL'],
+  webglKept: function(pname, values) {
+    var gl = webGL.gl;
+    var kept = pname == 0x0ba2 /* GL_VIEWPORT */ ?
+                 webGL.viewport || [0, 0, gl.drawingBufferWidth, gl.drawingBufferHeight]
+             : pname == 0x0c22 /* GL_COLOR_CLEAR_VALUE */ ?
+                 (webGL.clearColour || [0, 0, 0, 0]).map(function(v) { return Math.min(Math.max(v, 0), 1); })
+             : [webGL.depthTest ? 1 : 0];
+    HEAPF32.set(kept, values >> 2);
+  },
+
   webglError__deps: ['$webGL'],
   webglError: function() {
     return webGL.errors.shift() || 0;

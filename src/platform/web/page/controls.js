@@ -2,7 +2,8 @@
 // they do not hold up: the grip that resizes the window, by pointer and by keys; the buttons that
 // stand for the program's keys and that turn the model, and the arrow keys that turn it; and a
 // canvas whose name says what it shows, from the program's own view state, said again once a
-// change is drawn. For a mouse, a finger, a keyboard, a switch and a screen reader alike.
+// change is drawn, and what the page says while the browser has taken the drawing away. For a
+// mouse, a finger, a keyboard, a switch and a screen reader alike.
 (function() {
   var words = {
     en: {
@@ -14,6 +15,10 @@
       turns: {ArrowLeft: '← left', ArrowRight: '→ right', ArrowUp: '↑ up', ArrowDown: '↓ down'},
       grip: 'Resize the window, now {width} by {height} pixels, with the arrow keys',
       size: 'Window {width} by {height} pixels',
+      lost: 'The browser has taken the viewer’s drawing away for a moment; it comes back as it was ' +
+            'once the browser gives it back.',
+      lostName: 'The viewer’s window, empty for a moment: the browser has taken its drawing away ' +
+                'and will give it back',
     },
     fr: {
       canvas: 'Un cadre en forme de cube, fait de douze barres avec un bloc à chaque coin, ' +
@@ -24,6 +29,10 @@
       turns: {ArrowLeft: '← gauche', ArrowRight: '→ droite', ArrowUp: '↑ haut', ArrowDown: '↓ bas'},
       grip: 'Redimensionner la fenêtre, de {width} sur {height} pixels, avec les flèches',
       size: 'Fenêtre de {width} sur {height} pixels',
+      lost: 'Le navigateur a retiré son dessin au programme pour un moment\u202f; il revient tel ' +
+            'qu’il était dès que le navigateur le rend.',
+      lostName: 'La fenêtre du programme, vide pour un moment\u00a0: le navigateur lui a retiré ' +
+                'son dessin et le lui rendra',
     },
   };
   var enterKey = 13;
@@ -91,6 +100,21 @@
         seen.textContent = now.charAt(0).toUpperCase() + now.slice(1);
       };
     }
+
+    // The browser takes the drawing away and gives it back (toolkit.js): said on the status line
+    // and as the canvas's name meanwhile, which is put back then; the frame drawn then names it
+    // anew where it has changed.
+    var status = document.getElementById('status');
+    var name = '';
+    Module['contextLost'] = function() {
+      name = canvas.getAttribute('aria-label');
+      canvas.setAttribute('aria-label', said.lostName);
+      status.textContent = said.lost;
+    };
+    Module['contextRestored'] = function() {
+      canvas.setAttribute('aria-label', name);
+      status.textContent = '';
+    };
 
     // The arrow keys turn the model while the canvas has the keys, each press and each repeat,
     // as touch does; the page does not scroll under them.

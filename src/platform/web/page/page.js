@@ -61,18 +61,6 @@
   Module['noWebGL'] = function() {
     noWebGL = true;
   };
-  // The browser takes the drawing away and gives it back (toolkit.js): said on the status line
-  // and as the canvas's name meanwhile, which is put back then; its first frame names it anew.
-  var name = '';
-  Module['contextLost'] = function() {
-    name = canvas.getAttribute('aria-label');
-    canvas.setAttribute('aria-label', canvas.getAttribute('data-lost'));
-    status.textContent = say('lost', '', '');
-  };
-  Module['contextRestored'] = function() {
-    canvas.setAttribute('aria-label', name);
-    status.textContent = '';
-  };
   var started = false;
   Module['onRuntimeInitialized'] = function() {
     started = true;
