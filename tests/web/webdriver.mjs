@@ -148,11 +148,29 @@ class Page {
   }
 
   // Runs the function in the page, and hands what the page's console and errors said since the
-  // last look to the listeners: one script a look.
+  // last look to the listeners: one script a look. WebKitWebDriver (2.54, under load) may answer a
+  // script with "Could not parse script result" whether it ran or not: the page keeps each look's
+  // outcome, as JSON, under the look's number until the next look, so that asking again reads it
+  // rather than run the function twice.
   async evaluate(fn, ...args) {
-    const [result, said] = await this.driver.executeScript(
-      `return Promise.resolve((${fn}).apply(null, arguments))
-         .then((result) => [result, (window.driverConsole || []).splice(0)]);`, ...args);
+    this.looks = (this.looks ?? 0) + 1;
+    const script = `const looks = window.driverLooks = window.driverLooks || {};
+      for (const done of Object.keys(looks)) if (+done < ${this.looks}) delete looks[done];
+      if (!(${this.looks} in looks)) {
+        looks[${this.looks}] = Promise.resolve((${fn}).apply(null, arguments))
+          .then((result) => JSON.stringify([result ?? null, (window.driverConsole || []).splice(0)]));
+      }
+      return looks[${this.looks}];`;
+    let outcome;
+    for (let attempt = 1; ; attempt += 1) {
+      try {
+        outcome = await this.driver.executeScript(script, ...args);
+        break;
+      } catch (error) {
+        if (attempt === 3 || !/Could not parse script result/.test(error.message)) throw error;
+      }
+    }
+    const [result, said] = JSON.parse(outcome);
     for (const entry of said) {
       if (entry.error) {
         this.listeners.pageerror.forEach((l) => l({ message: entry.text }));
