@@ -91,10 +91,33 @@ echo "scenes drawn by Mesa to compare with: $(wc -l <"$scenes")"
 screenshots=build/web/screenshots
 rm -rf "$screenshots"
 mkdir -p "$screenshots"
-WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference WEB_SCREENSHOTS=$root/$screenshots \
-  WEB_GL_CALLS=$root/build/web/program WEB_GL_SCENES=$root/$scenes \
-  node --test tests/web/server.test.mjs tests/web/site.test.mjs tests/web/gl-calls.test.mjs \
-  tests/web/gl-scenes.test.mjs \
-  tests/web/page.test.mjs tests/web/accessibility.test.mjs tests/web/lighthouse.test.mjs \
-  tests/web/limit.test.mjs
+export WEB_SITE=$root/dist/web WEB_REFERENCE=$root/$reference WEB_SCREENSHOTS=$root/$screenshots \
+  WEB_GL_CALLS=$root/build/web/program WEB_GL_SCENES=$root/$scenes
+# A process an engine, side by side, and one for the files of no engine beside them: most of a
+# case is waiting (for a frame, for the page to rest, for a browser to start), which the engines
+# do at once. Two files at a time in each, on any machine; each process's report is printed whole
+# once all have ended.
+reports=$(mktemp -d)
+trap 'rm -rf "$again" "$reports"' EXIT
+suite() {
+  local name=$1 status=0
+  shift
+  "$@" >"$reports/$name.log" 2>&1 || status=$?
+  echo "$status" >"$reports/$name.status"
+}
+suite pages node --test --test-concurrency=2 tests/web/server.test.mjs tests/web/site.test.mjs &
+for engine in ${WEB_ENGINES:-chromium firefox webkit}; do
+  suite "$engine" env WEB_ENGINES="$engine" node --test --test-concurrency=2 \
+    tests/web/gl-calls.test.mjs tests/web/gl-scenes.test.mjs tests/web/page.test.mjs \
+    tests/web/accessibility.test.mjs tests/web/lighthouse.test.mjs tests/web/limit.test.mjs &
+done
+wait
+failed=0
+for status in "$reports"/*.status; do
+  name=$(basename "$status" .status)
+  echo "== the web suite: $name"
+  cat "$reports/$name.log"
+  [ "$(cat "$status")" -eq 0 ] || { echo "the web suite failed in $name"; failed=1; }
+done
 echo "screenshots of the page in each engine, to look at: $screenshots"
+exit "$failed"
