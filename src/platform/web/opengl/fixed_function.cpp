@@ -420,27 +420,15 @@ Answer answerTo(GLenum pname, const char* call)
     return a;
 }
 
-// The four values of a light's or the material's colour or place that the layer keeps, or none.
-const float* keptLight(GLenum light, GLenum pname)
+// Of light 0 or the front material: the four values kept under pname (their ambient and diffuse
+// colours, and the other name each keeps), or none.
+const float* kept(GLenum pname, const float* ambientOf, const float* diffuseOf, GLenum other,
+                  const float* otherOf)
 {
-    if (light != GL_LIGHT0) {
-        return nullptr;
-    }
-    return pname == GL_AMBIENT    ? lightAmbient
-           : pname == GL_DIFFUSE  ? lightDiffuse
-           : pname == GL_POSITION ? lightPosition
-                                  : nullptr;
-}
-
-const float* keptMaterial(GLenum face, GLenum pname)
-{
-    if (face != GL_FRONT) {
-        return nullptr;
-    }
-    return pname == GL_AMBIENT    ? ambient
-           : pname == GL_DIFFUSE  ? diffuse
-           : pname == GL_EMISSION ? emission
-                                  : nullptr;
+    return pname == GL_AMBIENT   ? ambientOf
+           : pname == GL_DIFFUSE ? diffuseOf
+           : pname == other      ? otherOf
+                                 : nullptr;
 }
 
 }  // namespace
@@ -502,11 +490,13 @@ void glGetLightfv(GLenum light, GLenum pname, GLfloat* params)
         fail(GL_INVALID_ENUM);
         return;
     }
-    const float* kept = keptLight(light, pname);
-    if (kept == nullptr) {
+    const float* values = light == GL_LIGHT0
+                              ? kept(pname, lightAmbient, lightDiffuse, GL_POSITION, lightPosition)
+                              : nullptr;
+    if (values == nullptr) {
         webglUncovered("glGetLightfv", pname);
     }
-    copy(params, kept, 4);
+    copy(params, values, 4);
 }
 
 // The front material's ambient, diffuse and emitted colours.
@@ -522,11 +512,12 @@ void glGetMaterialfv(GLenum face, GLenum pname, GLfloat* params)
         fail(GL_INVALID_ENUM);
         return;
     }
-    const float* kept = keptMaterial(face, pname);
-    if (kept == nullptr) {
+    const float* values =
+        face == GL_FRONT ? kept(pname, ambient, diffuse, GL_EMISSION, emission) : nullptr;
+    if (values == nullptr) {
         webglUncovered("glGetMaterialfv", pname);
     }
-    copy(params, kept, 4);
+    copy(params, values, 4);
 }
 
 void glEnable(GLenum cap)

@@ -118,9 +118,16 @@ mergeInto(LibraryManager.library, {
 
   webglLighting__deps: ['$webGL'],
   webglLighting: function(lit, normalizing, base, diffuse, light, alpha) {
-    var three = function(at) { return HEAPF32.slice(at >> 2, (at >> 2) + 3); };
-    webGL.lighting = {lit: lit, normalizing: normalizing, base: three(base), diffuse: three(diffuse),
-                      light: three(light), alpha: alpha};
+    // Made once, filled at each change: no garbage on the frame's path.
+    var l = webGL.lighting = webGL.lighting ||
+      {base: new Float32Array(3), diffuse: new Float32Array(3), light: new Float32Array(3)};
+    var three = function(at) { return HEAPF32.subarray(at >> 2, (at >> 2) + 3); };
+    l.lit = lit;
+    l.normalizing = normalizing;
+    l.base.set(three(base));
+    l.diffuse.set(three(diffuse));
+    l.light.set(three(light));
+    l.alpha = alpha;
     webGL.light();
   },
 
