@@ -4,7 +4,7 @@
 # to run as root, and fails. Where there is no dpkg or apt, it installs nothing, says what the
 # build needs, and lets it go on: CMake names whatever is missing. A package that this release's
 # archive does not carry fails it with status 3, naming the package.
-# Usage: scripts/deps.sh run|test|lint|clang|windows|wine|arm64|package|web|debian|wayland|docs ...
+# Usage: scripts/deps.sh run|test|lint|clang|windows|wine|arm64|package|web|debian|wayland|docs|screen-reader ...
 set -euo pipefail
 source "$(dirname "$0")/lib/release.sh"
 
@@ -20,6 +20,7 @@ declare -A wanted=(
   [web]="emscripten python3-markdown chromium firefox-esr webkit2gtk-driver locales apitrace"
   [debian]="mmdebstrap mount"
   [docs]="graphviz"
+  [screen-reader]="orca speech-dispatcher at-spi2-core dbus-daemon libglib2.0-bin xdotool openbox xvfb locales"
   [wayland]="sway xwayland grim jq pkgconf libwayland-dev libwayland-bin libxkbcommon-dev mutter kwin-wayland kwin-style-breeze plasma-wayland-protocols dbus-daemon python3-dbus"
 )
 # The same needs in words, for a system whose packages have other names.
@@ -35,6 +36,7 @@ declare -A needed=(
   [web]="emscripten, Python-Markdown, Chromium, Firefox, WebKitGTK's WebDriver, the glibc locale sources (WebKit takes its reader's language from the locale), apitrace and npm"
   [debian]="mmdebstrap (Debian's own tool: only on Debian) and mount"
   [docs]="Graphviz"
+  [screen-reader]="Orca, speech-dispatcher, the AT-SPI bus, D-Bus's daemon, gdbus, xdotool, openbox, Xvfb and the glibc locale sources"
   [wayland]="sway with XWayland, grim, jq, pkg-config, the Wayland client library and scanner, xkbcommon, the virtual pointer and keyboard protocols' XML files; mutter; KWin with the Breeze decoration and the fake input protocol's XML file; dbus-run-session and Python's D-Bus module"
 )
 

@@ -19,7 +19,7 @@ site=build/web/site
 
 case ${1:-} in
   "" | serve) scripts/deps.sh web ;;
-  test) scripts/deps.sh web test ;;
+  test) scripts/deps.sh web test screen-reader ;;
   *) echo "usage: $0 [serve|test]" >&2; exit 2 ;;
 esac
 
@@ -105,7 +105,9 @@ suite() {
   "$@" >"$reports/$name.log" 2>&1 || status=$?
   echo "$status" >"$reports/$name.status"
 }
-suite pages node --test --test-concurrency=2 tests/web/server.test.mjs tests/web/site.test.mjs &
+# Orca runs one at a time for a user: its case runs in this one process, beside no other.
+suite pages node --test --test-concurrency=2 tests/web/server.test.mjs tests/web/site.test.mjs \
+  tests/web/screen-reader.test.mjs &
 for engine in ${WEB_ENGINES:-chromium firefox webkit}; do
   suite "$engine" env WEB_ENGINES="$engine" node --test --test-concurrency=2 \
     tests/web/gl-calls.test.mjs tests/web/gl-scenes.test.mjs tests/web/page.test.mjs \

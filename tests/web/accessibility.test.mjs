@@ -74,7 +74,7 @@ const states = [
     await viewer.page.focus('#viewer');
     await viewer.key('ArrowRight');
     await viewer.key('Enter');
-    await viewer.page.waitForFunction(() => document.getElementById('seen').textContent !== '', { timeout: 5000 });
+    await viewer.page.waitForFunction(() => document.getElementById('viewer').getAttribute('aria-valuenow') !== '0', { timeout: 5000 });
   } },
   { what: 'after Escape', reach: async (viewer) => {
     await viewer.page.focus('#viewer');

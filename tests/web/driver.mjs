@@ -21,7 +21,7 @@ export const referenceDir = process.env.WEB_REFERENCE;
 // the suite's, for an engine that takes its reader's language from its locale: LANG and LOCPATH
 // for the browser's environment.
 const locales = new Map();
-function compiledLocale(language) {
+export function compiledLocale(language) {
   const name = `${language.replace('-', '_')}.UTF-8`;
   if (!locales.has(name)) {
     const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-locale-'));
@@ -381,15 +381,18 @@ export class Viewer {
     });
   }
 
-  // The canvas's role and name for assistive technology.
+  // The canvas's role, name and value for assistive technology. The DevTools protocol's tree
+  // leaves a slider's value text empty, which the engine's own tree for screen readers has (the
+  // screen reader's case hears it): the value is read from its attribute.
   async canvasAccessibility() {
+    const value = await this.page.$eval('#viewer', (canvas) => canvas.getAttribute('aria-valuetext'));
     if (this.engine.accessibilityTree) {
       const canvas = await this.page.$('#viewer');
       const node = await this.page.accessibility.snapshot({ root: canvas, interestingOnly: false });
-      return { role: node?.role === 'image' ? 'img' : node?.role, name: node?.name };
+      return { role: node?.role, name: node?.name, value };
     }
     return this.page.$eval('#viewer', (canvas) => ({
-      role: canvas.getAttribute('role'), name: canvas.getAttribute('aria-label'),
+      role: canvas.getAttribute('role'), name: canvas.getAttribute('aria-label'), value: canvas.getAttribute('aria-valuetext'),
     }));
   }
 

@@ -69,12 +69,16 @@ export const engines = {
     name: 'Chromium',
     // Headless, WebGL through SwiftShader: no X server.
     needsX: false,
-    // The reader's languages are the ones the browser asks pages in.
-    launch: ({ webgl, languages }) => ({
+    // The reader's languages are the ones the browser asks pages in. For a screen reader (the
+    // environment of its desktop), a window on that desktop, its accessibility on from the start,
+    // and no offer to translate a page, whose bubble would take the Tab key.
+    launch: ({ webgl, languages, screenReader }) => ({
       browser: 'chrome',
       executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
-      headless: true,
-      args: [...chromiumArgs, `--accept-lang=${languages.join(',')}`, ...(webgl ? [] : ['--disable-webgl'])],
+      headless: !screenReader,
+      args: [...chromiumArgs, `--accept-lang=${languages.join(',')}`, ...(webgl ? [] : ['--disable-webgl']),
+        ...(screenReader ? ['--force-renderer-accessibility', '--disable-features=Translate'] : [])],
+      ...(screenReader ? { env: screenReader } : {}),
     }),
     // The browser takes the reader's languages as given, in their order; WebKit takes one, from
     // its locale.
@@ -111,6 +115,9 @@ export const engines = {
     browserKeys,
     // Lighthouse audits pages in Chromium only.
     audits: true,
+    // Orca reads its pages (screen-reader.test.mjs): a control's role description too, and what a
+    // live region says.
+    screenReader: { roleDescription: true, liveRegions: true },
     // How far a picture of the viewer may differ from the native program's (driver.mjs, alike):
     // the share of its pixels off by more than a few steps, and each channel's mean difference.
     // SwiftShader cuts some of the rods' edges otherwise than Mesa where the model is turned (seen:
@@ -128,11 +135,13 @@ export const engines = {
     name: 'Firefox',
     // Headless, but WebGL (Mesa's llvmpipe) comes up only on an X server.
     needsX: true,
-    launch: ({ webgl, display, languages }) => ({
+    // For a screen reader, a window on its desktop, told that assistive technology is on.
+    launch: ({ webgl, display, languages, screenReader }) => ({
       browser: 'firefox',
       executablePath: process.env.FIREFOX ?? '/usr/bin/firefox-esr',
-      headless: true,
-      env: { ...process.env, DISPLAY: display, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1' },
+      headless: !screenReader,
+      env: { ...process.env, DISPLAY: display, MOZ_REMOTE_SETTINGS_DEVTOOLS: '1',
+        ...(screenReader ? { ...screenReader, GNOME_ACCESSIBILITY: '1' } : {}) },
       extraPrefsFirefox: {
         ...firefoxPrefs,
         'intl.accept_languages': languages.join(', '),
@@ -145,6 +154,7 @@ export const engines = {
     touchApis: [false],
     cancelsTouch: false,
     accessibilityTree: false,
+    screenReader: { roleDescription: true, liveRegions: true },
     screenshotsAtCssPixels: false,
     // A fetch from a page opened as a file is refused, and said as an error.
     ownErrors: /^Cross-Origin Request Blocked/,
@@ -167,8 +177,9 @@ export const engines = {
     webDriver: true,
     // The reader's language is the one of the locale the browser runs in (LANG), which the suite
     // compiles for it (driver.mjs): the language alone, none after it.
-    launch: ({ webgl, locale }) => ({
-      env: locale,
+    // For a screen reader, on its desktop.
+    launch: ({ webgl, locale, screenReader }) => ({
+      env: { ...locale, ...screenReader },
       driver: process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver',
       capabilities: {
         browserName: 'MiniBrowser',
@@ -184,6 +195,10 @@ export const engines = {
     touchApis: [],
     cancelsTouch: false,
     accessibilityTree: false,
+    // Orca reads its pages, but it is given no role description: a slider is said as a slider.
+    // Nor does it hear what a live region says (docs/web.md). MiniBrowser keeps the keyboard in
+    // its address bar once a page typed there has loaded: the page is opened by the driver.
+    screenReader: { roleDescription: false, liveRegions: false, typedAddressKeepsFocus: true },
     screenshotsAtCssPixels: false,
     ownErrors: null,
     ownMessages: null,

@@ -17,24 +17,29 @@ import {
   Viewer, alike, allFlat, copySite, describe as differ, launch, promisedPolicy, reference, referenceDir, servePage,
   site,
 } from './driver.mjs';
+import { controlWords } from './page-words.mjs';
 import { captureShared, firstDifference, nativeFrames } from './trace.mjs';
 
 const errorLine = 'Attention, erreur OpenGL 1280';
 const screenshots = process.env.WEB_SCREENSHOTS;
 
-// The page's words in each of its languages, where the cases read them.
+// The page's words in each of its languages, where the cases read them; its controls' from its own
+// script: the view and the window's size as the canvas and the grip tell them (`view`, `size`),
+// and the window's size as said on the page's line (`sized`).
+function spoken(language) {
+  const said = controlWords(language);
+  return { lost: said.lost, lostName: said.lostName, view: said.view, size: said.size, sized: said.sized,
+    controls: said };
+}
 const words = {
   en: {
     name: 'English',
+    ...spoken('en'),
     h1: 'Cube frame viewer',
     summary: 'What the program is told',
     ended: /^cube-frame-viewer ended with status 0\. Reload the page to start it again\.$/,
     noWebGL: 'cube-frame-viewer ended with status 1: this browser has no WebGL, so the viewer has no window to draw in. Turn WebGL or hardware acceleration on in the browser’s settings and reload the page, or open it in another browser.',
-    lost: 'The browser has taken the viewer’s drawing away for a moment; it comes back as it was once the browser gives it back.',
-    lostName: 'The viewer’s window, empty for a moment: the browser has taken its drawing away and will give it back',
     unstarted: /^cube-frame-viewer could not start: .*\. Reload the page to try again\.$/,
-    view: (lit, x, y) => `${lit ? 'lit from the front' : 'drawn flat, lighting off'}, turned ${x}° about the X axis and ${y}° about the Y axis`,
-    size: (width, height) => `Window ${width} by ${height} pixels`,
     capture: {
       title: 'The frame, call by call',
       ask: 'Capture the next frame',
@@ -48,15 +53,12 @@ const words = {
   },
   fr: {
     name: 'French',
+    ...spoken('fr'),
     h1: 'Visionneuse de cadre cubique',
     summary: 'Ce que reçoit le programme',
     ended: /^cube-frame-viewer s’est terminé avec le code 0\. Rechargez la page pour le relancer\.$/,
     noWebGL: 'cube-frame-viewer s’est terminé avec le code 1\u00a0: ce navigateur n’offre pas WebGL, et le programme n’a donc pas de fenêtre où dessiner. Activez WebGL ou l’accélération matérielle dans les réglages du navigateur et rechargez la page, ou ouvrez-la dans un autre navigateur.',
-    lost: 'Le navigateur a retiré son dessin au programme pour un moment\u202f; il revient tel qu’il était dès que le navigateur le rend.',
-    lostName: 'La fenêtre du programme, vide pour un moment\u00a0: le navigateur lui a retiré son dessin et le lui rendra',
     unstarted: /^cube-frame-viewer n’a pas pu démarrer\s: .*\. Rechargez la page pour réessayer\.$/,
-    view: (lit, x, y) => `${lit ? 'éclairé de face' : 'dessiné à plat, éclairage éteint'}, tourné de ${x}° autour de l’axe X et de ${y}° autour de l’axe Y`,
-    size: (width, height) => `Fenêtre de ${width} sur ${height} pixels`,
     capture: {
       title: 'L’image, appel par appel',
       ask: 'Capturer la prochaine image',
@@ -247,13 +249,23 @@ for (const engine of selected()) {
       });
     }
 
-    test('the canvas is an image named for what it shows', async () => {
-      const viewer = await started();
-      const { role, name } = await viewer.canvasAccessibility();
-      assert.equal(role, 'img');
-      assert.match(name ?? '', /cube-shaped frame of twelve rods/);
-      await viewer.close();
-    });
+    // A slider: the control that screen readers hand the arrow keys to without a change of mode.
+    for (const own of ownPages) {
+      test(`the canvas (${own.language}) is a slider named for what it is, a 3-D view, its value what it shows, described for the keys; the grip a slider of the window's size`, async () => {
+        const viewer = await started({ url: server.url + own.page });
+        const said = words[own.language].controls;
+        await viewer.controlsCome();
+        assert.deepEqual(await viewer.canvasAccessibility(),
+          { role: 'slider', name: said.name, value: said.view(true, 0, 0) });
+        const described = (id) => viewer.page.$eval(`#${id}`, (element) => [element.getAttribute('aria-roledescription'),
+          document.getElementById(element.getAttribute('aria-describedby'))?.textContent]);
+        assert.deepEqual(await described('viewer'), [said.role, said.how]);
+        assert.deepEqual(await described('grip'), [null, said.gripHow]);
+        assert.deepEqual(await viewer.page.$eval('#grip', (grip) => [grip.getAttribute('role'),
+          grip.getAttribute('aria-label'), grip.getAttribute('aria-valuetext')]), ['slider', said.grip, said.size(250, 250)]);
+        await viewer.close();
+      });
+    }
 
     const drags = [
       { what: 'a drag of 30 px to the right turns 30 degrees about the vertical axis',
@@ -396,26 +408,34 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
-    // What a screen reader is told: the canvas's name, and each line the page says politely, as
-    // it says them.
+    // What a screen reader is told, as it comes: each change of the canvas's or the grip's value
+    // ("viewer: ..." or "grip: ..."), which a screen reader reads out where the control has the
+    // focus, and each line the page says politely.
     async function hearSaid(viewer) {
       await viewer.page.evaluate(() => {
         window.said = [];
         const seen = document.getElementById('seen');
         new MutationObserver(() => window.said.push(seen.textContent))
           .observe(seen, { childList: true, characterData: true, subtree: true });
+        for (const id of ['viewer', 'grip']) {
+          const control = document.getElementById(id);
+          new MutationObserver(() => {
+            if (document.activeElement === control) window.said.push(`${id}: ${control.getAttribute('aria-valuetext')}`);
+          }).observe(control, { attributeFilter: ['aria-valuenow'] });
+        }
       });
     }
     const said = (viewer) => viewer.page.evaluate(() => window.said);
     const sentence = (text) => text.charAt(0).toUpperCase() + text.slice(1);
-    async function expectName(viewer, own, lit, x, y) {
+    // The canvas's value, as the engine's accessibility tree has it, once it has come to the view.
+    async function expectView(viewer, own, lit, x, y) {
       const view = words[own.language].view(lit, x, y);
-      const label = () => viewer.page.evaluate(() => document.getElementById('viewer').getAttribute('aria-label'));
-      for (const deadline = Date.now() + 5000; !(await label()).includes(view) && Date.now() < deadline;) {
+      const value = () => viewer.page.evaluate(() => document.getElementById('viewer').getAttribute('aria-valuetext'));
+      for (const deadline = Date.now() + 5000; (await value()) !== view && Date.now() < deadline;) {
         await sleep(20);
       }
-      const { name } = await viewer.canvasAccessibility();
-      assert.ok(name?.includes(view), `the canvas is named "${name}", not for "${view}"`);
+      const told = await viewer.canvasAccessibility();
+      assert.equal(told.value, view, 'the canvas\'s value');
     }
     // Tab or Shift+Tab until the element has the focus, as a reader moves through the page.
     async function tabTo(viewer, id, { back = false } = {}) {
@@ -435,23 +455,23 @@ for (const engine of selected()) {
         // From the page's first link, as a reader who came back to the top.
         await viewer.page.focus('#language a');
         await tabTo(viewer, 'viewer');
-        await expectName(viewer, own, true, 0, 0);
+        await expectView(viewer, own, true, 0, 0);
         // Each press a turn of its own, told of once drawn.
         await viewer.key('ArrowRight');
-        await expectName(viewer, own, true, 0, 15);
+        await expectView(viewer, own, true, 0, 15);
         await viewer.key('ArrowRight');
         await expectPicture(viewer, reference('right30'), 'two presses of the right arrow');
-        await expectName(viewer, own, true, 0, 30);
+        await expectView(viewer, own, true, 0, 30);
         await viewer.key('Enter');
         assert.ok(allFlat(await viewer.waitForPicture(allFlat)), 'Enter did not draw the model flat');
-        await expectName(viewer, own, false, 0, 30);
+        await expectView(viewer, own, false, 0, 30);
         // The left arrow's button, pressed by its keys, twice: back to no turn.
         await tabTo(viewer, 'turn-left');
         await viewer.key('Enter');
-        await expectName(viewer, own, false, 0, 15);
+        await expectView(viewer, own, false, 0, 15);
         await viewer.key(' ');
         await expectPicture(viewer, reference('flat'), 'the left arrow\'s button twice');
-        await expectName(viewer, own, false, 0, 0);
+        await expectView(viewer, own, false, 0, 0);
         // The panel opened by its keys, then the grip, back the way it came: a step wider.
         await tabTo(viewer, 'SUMMARY');
         await viewer.key('Enter');
@@ -461,9 +481,12 @@ for (const engine of selected()) {
         await viewer.settle();
         assert.deepEqual(await viewer.canvasSize(), [260, 250]);
         assert.deepEqual(await callLines(viewer), ['reshape(260, 250)', ...frame]);
-        const view = (...state) => sentence(words[own.language].view(...state));
-        assert.deepEqual(await said(viewer), [view(true, 0, 15), view(true, 0, 30), view(false, 0, 30),
-          view(false, 0, 15), view(false, 0, 0), words[own.language].size(260, 250)]);
+        // The canvas's and the grip's own while they have the focus; the page's while a button has.
+        await viewer.page.waitForFunction(() => window.said.length >= 6, { timeout: 5000 }).catch(() => {});
+        const view = (...state) => words[own.language].view(...state);
+        assert.deepEqual(await said(viewer), [`viewer: ${view(true, 0, 15)}`, `viewer: ${view(true, 0, 30)}`,
+          `viewer: ${view(false, 0, 30)}`, sentence(view(false, 0, 15)), sentence(view(false, 0, 0)),
+          `grip: ${words[own.language].size(260, 250)}`]);
         await tabTo(viewer, 'viewer', { back: true });
         await viewer.key('Escape');
         assert.match(await ended(viewer), words[own.language].ended);
@@ -510,7 +533,7 @@ for (const engine of selected()) {
       await hearSaid(viewer);
       await viewer.drag(100, 100, 130, 100);
       await expectPicture(viewer, reference('right30'), 'right30');
-      await expectName(viewer, ownPages[0], true, 0, 30);
+      await expectView(viewer, ownPages[0], true, 0, 30);
       // Enter twice in one task draws one frame of what was there: nothing new to say. Nor after
       // drags and keys the program does nothing for.
       await viewer.keysInOneTask('Enter', 2);
@@ -519,7 +542,7 @@ for (const engine of selected()) {
       await viewer.settle();
       const frames = await viewer.framesAsked();
       await sleep(1500);
-      assert.deepEqual(await said(viewer), [sentence(words.en.view(true, 0, 30))]);
+      assert.deepEqual(await said(viewer), [`viewer: ${words.en.view(true, 0, 30)}`]);
       assert.equal(await viewer.framesAsked(), frames, 'frames asked for while idle');
       await viewer.close();
     });
@@ -539,9 +562,9 @@ for (const engine of selected()) {
       }
       assert.deepEqual(await said(viewer), [], 'said while the arrow is held');
       await key('keyup', false);
-      await expectName(viewer, ownPages[0], true, 0, 75);
+      await expectView(viewer, ownPages[0], true, 0, 75);
       await sleep(1000);
-      assert.deepEqual(await said(viewer), [sentence(words.en.view(true, 0, 75))]);
+      assert.deepEqual(await said(viewer), [`viewer: ${words.en.view(true, 0, 75)}`]);
       await viewer.close();
     });
 
@@ -893,8 +916,10 @@ for (const engine of selected()) {
         const by = (dx, dy) => (resize.keys ? viewer.resizeByKeys(dx, dy) : viewer.resizeBy(dx, dy));
         await by(...resize.by);
         assert.deepEqual(await viewer.canvasSize(), resize.size);
-        const grip = await viewer.page.$eval('#grip', (element) => element.getAttribute('aria-label'));
-        assert.ok(grip.includes(`now ${resize.size[0]} by ${resize.size[1]} pixels`), `the grip is named "${grip}"`);
+        const size = words.en.size(...resize.size);
+        await viewer.page.waitForFunction((wanted) => document.getElementById('grip').getAttribute('aria-valuetext') === wanted,
+          { timeout: 5000 }, size).catch(() => {});
+        assert.equal(await viewer.page.$eval('#grip', (element) => element.getAttribute('aria-valuetext')), size);
         await expectPicture(viewer, reference(resize.frame), resize.frame);
         await by(...resize.by.map((d) => -d));
         assert.deepEqual(await viewer.canvasSize(), [250, 250]);

@@ -99,7 +99,7 @@ function said(html) {
     if (!tag || tag.startsWith('</')) continue;
     const attributes = Object.fromEntries([...tag.matchAll(/\s([\w-]+)="([^"]*)"/g)].map((m) => [m[1], m[2]]));
     for (const [name, value] of Object.entries(attributes)) {
-      if (/^(title|alt|aria-label|data-(?!languages).*)$/.test(name) ||
+      if (/^(title|alt|aria-(label|roledescription|valuetext)|data-(?!languages).*)$/.test(name) ||
           (name === 'content' && attributes.name === 'description')) words.push(value);
     }
   }

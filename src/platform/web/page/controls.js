@@ -1,34 +1,45 @@
 // The page's controls around the window, fetched once the first frame is shown (page.js), which
 // they do not hold up: the grip that resizes the window, by pointer and by keys; the buttons that
-// stand for the program's keys and that turn the model, and the arrow keys that turn it; and a
-// canvas whose name says what it shows, from the program's own view state, said again once a
-// change is drawn, and what the page says while the browser has taken the drawing away. For a
-// mouse, a finger, a keyboard, a switch and a screen reader alike.
+// stand for the program's keys and that turn the model, and the arrow keys that turn it; the
+// canvas and the grip as controls whose value is what they show, from the program's own view state
+// and the window's size, told once a change has come to rest; and what the page says while the
+// browser has taken the drawing away. For a mouse, a finger, a keyboard, a switch and a screen
+// reader alike. What a screen reader says of them is these words, in the page's language.
 (function() {
   var words = {
     en: {
-      canvas: 'A cube-shaped frame of twelve rods with a block on each corner, {state}; turned ' +
-              'by dragging or the arrow keys',
+      name: 'Cube frame',
+      role: '3-D view',
+      how: 'Turn it with the arrow keys or by dragging it; Enter switches the lighting off and on, ' +
+           'Escape ends the program.',
       state: '{light}, turned {x}° about the X axis and {y}° about the Y axis',
       lit: 'lit from the front',
       flat: 'drawn flat, lighting off',
       turns: {ArrowLeft: '← left', ArrowRight: '→ right', ArrowUp: '↑ up', ArrowDown: '↓ down'},
-      grip: 'Resize the window, now {width} by {height} pixels, with the arrow keys',
-      size: 'Window {width} by {height} pixels',
+      grip: 'Window size',
+      gripHow: 'The arrow keys resize the window: Left and Right make it narrower or wider, Up and ' +
+               'Down shorter or taller.',
+      size: '{width} by {height} pixels',
+      sized: 'Window {width} by {height} pixels',
       lost: 'The browser has taken the viewer’s drawing away for a moment; it comes back as it was ' +
             'once the browser gives it back.',
       lostName: 'The viewer’s window, empty for a moment: the browser has taken its drawing away ' +
                 'and will give it back',
     },
     fr: {
-      canvas: 'Un cadre en forme de cube, fait de douze barres avec un bloc à chaque coin, ' +
-              '{state}\u202f; on le fait tourner en le glissant ou avec les flèches',
+      name: 'Cadre cubique',
+      role: 'vue 3D',
+      how: 'Faites-le tourner avec les flèches ou en le glissant\u202f; Entrée éteint et rallume ' +
+           'l’éclairage, Échap termine le programme.',
       state: '{light}, tourné de {x}° autour de l’axe X et de {y}° autour de l’axe Y',
       lit: 'éclairé de face',
       flat: 'dessiné à plat, éclairage éteint',
       turns: {ArrowLeft: '← gauche', ArrowRight: '→ droite', ArrowUp: '↑ haut', ArrowDown: '↓ bas'},
-      grip: 'Redimensionner la fenêtre, de {width} sur {height} pixels, avec les flèches',
-      size: 'Fenêtre de {width} sur {height} pixels',
+      grip: 'Taille de la fenêtre',
+      gripHow: 'Les flèches redimensionnent la fenêtre\u00a0: gauche et droite la rétrécissent ou ' +
+               'l’élargissent, haut et bas la raccourcissent ou l’allongent.',
+      size: '{width} sur {height} pixels',
+      sized: 'Fenêtre de {width} sur {height} pixels',
       lost: 'Le navigateur a retiré son dessin au programme pour un moment\u202f; il revient tel ' +
             'qu’il était dès que le navigateur le rend.',
       lostName: 'La fenêtre du programme, vide pour un moment\u00a0: le navigateur lui a retiré ' +
@@ -55,6 +66,10 @@
     return event.ctrlKey || event.altKey || event.metaKey ? undefined : table[event.key];
   }
 
+  // A change by keys is told once the presses have rested this long (a quick run of presses, or a
+  // key held down, is one change, where it ended), and any other once drawn and rested as long.
+  var rest = 500;
+
   window['offerControls'] = function(Module) {
     var said = words[document.documentElement.lang] || words.en;
     var canvas = document.getElementById('viewer');
@@ -65,16 +80,48 @@
     style.href = 'controls.css';
     document.head.appendChild(style);
 
-    // Said politely, once a change has come to rest; never while nothing changes.
+    // Said politely where the control that changed does not have the focus; never while nothing
+    // changes.
     var seen = document.createElement('p');
     seen.id = 'seen';
     seen.className = 'unseen';
     seen.setAttribute('role', 'status');
     document.getElementById('window').after(seen);
 
+    // Each control described in words for a keyboard, from a line of its own, not shown.
+    function describe(control, id, text) {
+      var line = document.createElement('p');
+      line.id = id;
+      line.hidden = true;
+      line.textContent = text;
+      seen.after(line);
+      control.setAttribute('aria-describedby', id);
+    }
+
+    // A control's value is what it shows, in words, which screen readers read out as it changes
+    // where the control has the focus; elsewhere it is said on the page's line. The number beside
+    // the words counts the changes told on the page, so that a screen reader that compares numbers
+    // to see a change sees each one (Orca compares with the last value it heard of any control);
+    // its range is that one number, so that none is read out as a percentage of another.
+    var told = 0;
+    var bounds = ['aria-valuemin', 'aria-valuemax', 'aria-valuenow'];
+    function tell(control, value, sentence) {
+      told += 1;
+      control.setAttribute('aria-valuetext', value);
+      bounds.forEach(function(bound) { control.setAttribute(bound, String(told)); });
+      if (document.activeElement !== control) seen.textContent = sentence;
+    }
+    function sentence(text) {
+      return text.charAt(0).toUpperCase() + text.slice(1);
+    }
+
+    canvas.setAttribute('aria-roledescription', said.role);
+    canvas.setAttribute('aria-label', said.name);
+    describe(canvas, 'viewer-how', said.how);
     // The view state as the program holds it now (Module.viewState); none where the program
     // never came to its window.
     var viewState = Module['viewState'];
+    var turning = 0;
     if (viewState) nameCanvas();
     function nameCanvas() {
       // What the canvas shows: lit or flat, and how far it is turned.
@@ -87,17 +134,19 @@
         });
       }
       var shown = state();
-      canvas.setAttribute('aria-label', fill(said.canvas, {state: shown}));
+      canvas.setAttribute('aria-valuetext', shown);
       // Once drawn, with no press held, and no arrow either: an arrow held down turns on at each
       // repeat, and is one turn to tell of, at its release (a frame early, where the last repeat's
       // frame is still to come).
       Module['settled'] = function() {
         if (arrowHeld) return;
-        var now = state();
-        if (now == shown) return;
-        shown = now;
-        canvas.setAttribute('aria-label', fill(said.canvas, {state: now}));
-        seen.textContent = now.charAt(0).toUpperCase() + now.slice(1);
+        clearTimeout(turning);
+        turning = setTimeout(function() {
+          var now = state();
+          if (now == shown) return;
+          shown = now;
+          tell(canvas, now, sentence(now));
+        }, rest);
       };
     }
 
@@ -124,6 +173,7 @@
       if (!turn) return;
       event.preventDefault();
       arrowHeld = true;
+      clearTimeout(turning);
       Module['turn'](turn[0], turn[1]);
     });
     canvas.addEventListener('keyup', function(event) {
@@ -178,11 +228,25 @@
     grip.addEventListener('pointerup', endResizing);
     grip.addEventListener('pointercancel', endResizing);
 
+    // A slider of the window's size, told as the window's frame would show it, however it came:
+    // the pointer, the keys, a narrower page; not as the window goes, once the program has ended.
     grip.tabIndex = 0;
-    grip.setAttribute('role', 'button');
-    // Named with the window's size however it came: the pointer, the keys, a narrower page.
+    grip.setAttribute('role', 'slider');
+    grip.setAttribute('aria-label', said.grip);
+    bounds.forEach(function(bound) { grip.setAttribute(bound, '0'); });
+    describe(grip, 'grip-how', said.gripHow);
+    var sized = fill(said.size, size());
+    grip.setAttribute('aria-valuetext', sized);
+    var sizing = 0;
     new ResizeObserver(function() {
-      grip.setAttribute('aria-label', fill(said.grip, size()));
+      clearTimeout(sizing);
+      sizing = setTimeout(function() {
+        if (!box.clientWidth) return;
+        var now = fill(said.size, size());
+        if (now == sized) return;
+        sized = now;
+        tell(grip, now, fill(said.sized, size()));
+      }, rest);
     }).observe(box);
     grip.addEventListener('keydown', function(event) {
       var grow = arrow(event, grows);
@@ -190,7 +254,8 @@
       event.preventDefault();
       var from = size();
       sizeWindow(from.width + grow[0] * gripStep, from.height + grow[1] * gripStep);
-      seen.textContent = fill(said.size, size());
     });
   };
+  // The words, for the web suite to expect what the page says.
+  window['offerControls']['words'] = words;
 })();

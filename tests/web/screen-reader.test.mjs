@@ -1,0 +1,181 @@
+// The page as a blind student hears it: Orca, as it starts with its own defaults, reads the page in
+// Firefox and Chromium, in each language, and what it says is recorded (screen-reader.mjs). The
+// student opens the page by its address, reaches the canvas by Tab, turns the model by the arrows,
+// switches the lighting by Enter, resizes the window by its grip and ends the program by Escape,
+// with no mode switched by hand. What the page should say is its own words (controls.js).
+// Run by scripts/web.sh test.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { PNG } from 'pngjs';
+import puppeteer from 'puppeteer-core';
+
+import { serve } from '../../scripts/web-server.mjs';
+import { selected } from './engines.mjs';
+import { alike, describe as differs, reference, site } from './driver.mjs';
+import { controlWords } from './page-words.mjs';
+import { ScreenReader } from './screen-reader.mjs';
+import { launchWebDriver } from './webdriver.mjs';
+
+// The page's lines heard, among what Orca says of its own (the keys echoed, "Focus mode"), with
+// spaces of every width as one: speech has no narrow or unbreakable ones.
+const spaced = (text) => text.replace(/\s+/gu, ' ').trim();
+const heardOf = (lines, text) => lines.filter((line) => spaced(line.text).includes(spaced(text)));
+const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+// What was said, one line after another, as a listener hears it: Orca 51 says a control's name,
+// role, value and description each on its own, where Orca 43 and 48 say them in one.
+const together = (lines) => spaced(lines.map((line) => line.text).join(' '));
+
+// Long enough for the page's rest after a key (controls.js) and for Orca to speak.
+const told = 1500;
+
+for (const engine of selected().filter((each) => each.screenReader)) {
+  for (const [language, locale] of [['en', 'en-US'], ['fr', 'fr-FR']]) {
+    describe(`${engine.name}, ${language}.html, with Orca`, () => {
+      const said = controlWords(language);
+      const state = said.view;
+      const size = said.size;
+      let server;
+      // The least page's server, closed once the browser has gone: a browser keeps its connections
+      // to a server open, and a server waits for them to close.
+      let least;
+      let reader;
+      let browser;
+      let page;
+
+      before(async () => {
+        server = await serve(site);
+        reader = await ScreenReader.start(locale);
+        const options = engine.launch({ webgl: true, languages: [language], locale: reader.locale,
+          screenReader: reader.browserEnv() });
+        if (engine.webDriver) {
+          browser = await launchWebDriver(engine, options, reader.display);
+          page = await browser.newPage();
+        } else {
+          browser = await puppeteer.launch(options);
+          page = (await browser.pages())[0] ?? await browser.newPage();
+        }
+        // The whole window seen, however far Orca scrolls the page to what it reads.
+        await page.setViewport({ width: 1000, height: 900 });
+        // As a student opens it: the address typed into the browser's own bar.
+        await reader.activate(engine.webDriver ? null : browser.process().pid);
+        if (engine.screenReader.typedAddressKeepsFocus) {
+          await page.goto(`${server.url}${language}.html`);
+        } else {
+          await reader.key('ctrl+l');
+          await reader.type(`${server.url}${language}.html`);
+          await reader.key('Return');
+        }
+        await page.waitForFunction(() => document.getElementById('grip')?.tabIndex === 0, { timeout: 20000 });
+        // Orca reads a page through once it has loaded.
+        await reader.quiet(1000, 20000);
+      });
+      after(async () => {
+        if (engine.webDriver) await page?.close();
+        await browser?.close();
+        await reader?.close();
+        await server?.close();
+        await least?.close();
+      });
+
+      test('Tab to the canvas hears what it is, lit, its two angles and how to use it, in the page\'s language', async () => {
+        await reader.key('shift+Tab');
+        await reader.quiet(500, 5000);
+        reader.mark();
+        await reader.key('Tab');
+        const lines = await reader.waitToHear((heard) => heardOf(heard, said.how).length > 0, 5000, 'the canvas');
+        // Where the engine gives no role description, Orca says a slider's own role between.
+        const named = engine.screenReader.roleDescription ? [`${said.name} ${said.role} ${state(true, 0, 0)}`]
+          : [said.name, state(true, 0, 0)];
+        assert.match(together(lines), new RegExp(named.map((words) => escaped(spaced(words))).join('.*')),
+          JSON.stringify(lines));
+        assert.deepEqual([...new Set(heardOf(lines, said.name).map((line) => line.language))], [language]);
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'viewer');
+      });
+
+      test('two Right arrows turn it as a 30 px drag, heard once at 30°; Enter is heard as flat', async () => {
+        reader.mark();
+        await reader.key('Right');
+        await sleep(100);
+        await reader.key('Right');
+        await sleep(told);
+        const box = await page.$eval('#viewer', (canvas) => {
+          const r = canvas.getBoundingClientRect();
+          return { x: r.x, y: r.y, width: r.width, height: r.height };
+        });
+        const png = Buffer.from(await page.screenshot({ clip: box, captureBeyondViewport: false }));
+        if (process.env.WEB_SCREENSHOTS) fs.writeFileSync(`${process.env.WEB_SCREENSHOTS}/orca-${engine.key}-${language}.png`, png);
+        const shot = PNG.sync.read(png);
+        assert.ok(alike(shot, reference('right30'), engine), differs(shot, reference('right30'), engine));
+
+        const turned = reader.heard();
+        assert.deepEqual(heardOf(turned, state(true, 0, 30)).map((line) => line.language), [language],
+          JSON.stringify(turned));
+        assert.deepEqual(heardOf(turned, '15°'), [], 'the first press was said');
+        reader.mark();
+        await reader.key('Return');
+        await sleep(told);
+        const flat = reader.heard();
+        assert.equal(heardOf(flat, state(false, 0, 30)).length, 1, JSON.stringify(flat));
+      });
+
+      test('Tab to the grip hears its name and the window\'s size; Right hears the new size', async () => {
+        reader.mark();
+        await reader.key('Tab');
+        const reached = await reader.waitToHear((heard) => heardOf(heard, said.gripHow).length > 0, 5000, 'the grip');
+        assert.match(together(reached), new RegExp(`${escaped(said.grip)}.*${escaped(size(250, 250))}`),
+          JSON.stringify(reached));
+        reader.mark();
+        await reader.key('Right');
+        await sleep(told);
+        const resized = reader.heard();
+        assert.equal(heardOf(resized, size(260, 250)).length, 1, JSON.stringify(resized));
+        assert.equal(await page.$eval('#viewer', (canvas) => canvas.width), 260);
+      });
+
+      test('idle, nothing is heard; Escape on the canvas ends the program, and Orca does not take it', async () => {
+        reader.mark();
+        await sleep(3000);
+        assert.deepEqual(reader.heard(), []);
+        assert.equal(await page.$eval('#console', (pane) => pane.textContent), '', 'the program printed');
+        await reader.key('shift+Tab');
+        await reader.quiet(500, 5000);
+        reader.mark();
+        await reader.key('Escape');
+        await page.waitForFunction(() => document.body.classList.contains('ended'), { timeout: 5000 });
+        assert.match(await page.$eval('#status', (status) => status.textContent), /^cube-frame-viewer .* 0[ .]/);
+        await sleep(told);
+        const sized = new RegExp(said.sized('\\d+', '\\d+'));
+        assert.deepEqual(reader.heard().filter((line) => sized.test(spaced(line.text))), [],
+          'the window said as it went');
+      });
+
+      // The least page that has a live region: a button that puts a line in it. Once an engine.
+      if (language === 'en') test(`a live region's line is ${engine.screenReader.liveRegions ? '' : 'not '}heard (a page without the program)`, async () => {
+        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'live-region-'));
+        fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html><html lang="en"><title>Live region</title>' +
+          '<button id="say">Say</button><p id="line" role="status"></p><script src="say.js"></script></html>\n');
+        fs.writeFileSync(path.join(dir, 'say.js'), "document.getElementById('say').onclick = () => " +
+          "{ document.getElementById('line').textContent = 'Said politely'; };\n");
+        least = await serve(dir);
+        try {
+          await page.goto(least.url);
+          await page.focus('#say');
+          await reader.quiet(500, 10000);
+          reader.mark();
+          await reader.key('Return');
+          await page.waitForFunction(() => document.getElementById('line').textContent !== '', { timeout: 5000 });
+          await sleep(told);
+          assert.equal(heardOf(reader.heard(), 'Said politely').length, engine.screenReader.liveRegions ? 1 : 0,
+            JSON.stringify(reader.heard()));
+        } finally {
+          fs.rmSync(dir, { recursive: true, force: true });
+        }
+      });
+    });
+  }
+}
