@@ -30,7 +30,8 @@ const escaped = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 // role, value and description each on its own, where Orca 43 and 48 say them in one.
 const together = (lines) => spaced(lines.map((line) => line.text).join(' '));
 
-// Long enough for the page's rest after a key (controls.js) and for Orca to speak.
+// Long enough for the page's rest after a key (controls.js) and for Orca to speak: where nothing
+// is heard within it, nothing was said.
 const told = 1500;
 
 for (const engine of selected().filter((each) => each.screenReader)) {
@@ -63,14 +64,23 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         await page.setViewport({ width: 1000, height: 900 });
         // As a student opens it: the address typed into the browser's own bar.
         await reader.activate(engine.webDriver ? null : browser.process().pid);
+        const address = `${server.url}${language}.html`;
         if (engine.screenReader.typedAddressKeepsFocus) {
-          await page.goto(`${server.url}${language}.html`);
+          await page.goto(address);
         } else {
-          await reader.key('ctrl+l');
-          await reader.type(`${server.url}${language}.html`);
-          await reader.key('Return');
+          // A browser just started may not have its address bar ready for the keys yet: typed
+          // again until the page is there.
+          for (let tries = 1; ; tries += 1) {
+            await reader.key('ctrl+l');
+            await reader.type(address);
+            await reader.key('Return');
+            const there = await page.waitForFunction((wanted) => location.href === wanted, { timeout: 10000 }, address)
+              .then(() => true, () => false);
+            if (there) break;
+            if (tries === 3) throw new Error(`the address typed three times never opened ${address}`);
+          }
         }
-        await page.waitForFunction(() => document.getElementById('grip')?.tabIndex === 0, { timeout: 20000 });
+        await page.waitForFunction(() => document.getElementById('grip')?.tabIndex === 0, { timeout: 30000 });
         // Orca reads a page through once it has loaded.
         await reader.quiet(1000, 20000);
       });
@@ -88,6 +98,8 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         reader.mark();
         await reader.key('Tab');
         const lines = await reader.waitToHear((heard) => heardOf(heard, said.how).length > 0, 5000, 'the canvas');
+        // Orca has switched to its focus mode, and said so, before the next key.
+        await reader.quiet(500, 5000);
         // Where the engine gives no role description, Orca says a slider's own role between.
         const named = engine.screenReader.roleDescription ? [`${said.name} ${said.role} ${state(true, 0, 0)}`]
           : [said.name, state(true, 0, 0)];
@@ -102,7 +114,7 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         await reader.key('Right');
         await sleep(100);
         await reader.key('Right');
-        await sleep(told);
+        await reader.waitToHear((heard) => heardOf(heard, state(true, 0, 30)).length > 0, 10000, 'the turn');
         const box = await page.$eval('#viewer', (canvas) => {
           const r = canvas.getBoundingClientRect();
           return { x: r.x, y: r.y, width: r.width, height: r.height };
@@ -112,12 +124,15 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         const shot = PNG.sync.read(png);
         assert.ok(alike(shot, reference('right30'), engine), differs(shot, reference('right30'), engine));
 
+        // Nothing more of it once it has rested.
+        await sleep(told);
         const turned = reader.heard();
         assert.deepEqual(heardOf(turned, state(true, 0, 30)).map((line) => line.language), [language],
           JSON.stringify(turned));
         assert.deepEqual(heardOf(turned, '15°'), [], 'the first press was said');
         reader.mark();
         await reader.key('Return');
+        await reader.waitToHear((heard) => heardOf(heard, state(false, 0, 30)).length > 0, 10000, 'flat');
         await sleep(told);
         const flat = reader.heard();
         assert.equal(heardOf(flat, state(false, 0, 30)).length, 1, JSON.stringify(flat));
@@ -131,6 +146,7 @@ for (const engine of selected().filter((each) => each.screenReader)) {
           JSON.stringify(reached));
         reader.mark();
         await reader.key('Right');
+        await reader.waitToHear((heard) => heardOf(heard, size(260, 250)).length > 0, 10000, 'the new size');
         await sleep(told);
         const resized = reader.heard();
         assert.equal(heardOf(resized, size(260, 250)).length, 1, JSON.stringify(resized));
@@ -169,6 +185,9 @@ for (const engine of selected().filter((each) => each.screenReader)) {
           reader.mark();
           await reader.key('Return');
           await page.waitForFunction(() => document.getElementById('line').textContent !== '', { timeout: 5000 });
+          if (engine.screenReader.liveRegions) {
+            await reader.waitToHear((heard) => heardOf(heard, 'Said politely').length > 0, 10000, 'the live region');
+          }
           await sleep(told);
           assert.equal(heardOf(reader.heard(), 'Said politely').length, engine.screenReader.liveRegions ? 1 : 0,
             JSON.stringify(reader.heard()));
