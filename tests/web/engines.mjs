@@ -196,9 +196,8 @@ export const engines = {
     cancelsTouch: false,
     accessibilityTree: false,
     // Orca reads its pages, but it is given no role description: a slider is said as a slider.
-    // Nor does it hear what a live region says (docs/web.md). MiniBrowser keeps the keyboard in
-    // its address bar once a page typed there has loaded: the page is opened by the driver.
-    screenReader: { roleDescription: false, liveRegions: false, typedAddressKeepsFocus: true },
+    // Nor does it hear what a live region says (docs/web.md).
+    screenReader: { roleDescription: false, liveRegions: false },
     screenshotsAtCssPixels: false,
     ownErrors: null,
     ownMessages: null,

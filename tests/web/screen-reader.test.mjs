@@ -51,35 +51,22 @@ for (const engine of selected().filter((each) => each.screenReader)) {
       before(async () => {
         server = await serve(site);
         reader = await ScreenReader.start(locale);
+        const address = `${server.url}${language}.html`;
         const options = engine.launch({ webgl: true, languages: [language], locale: reader.locale,
           screenReader: reader.browserEnv() });
+        // As a student opens it from a link the teacher gave: the browser started on the page. A
+        // browser just started may not have its address bar ready for keys typed into it.
         if (engine.webDriver) {
           browser = await launchWebDriver(engine, options, reader.display);
           page = await browser.newPage();
-        } else {
-          browser = await puppeteer.launch(options);
-          page = (await browser.pages())[0] ?? await browser.newPage();
-        }
-        // The whole window seen, however far Orca scrolls the page to what it reads.
-        await page.setViewport({ width: 1000, height: 900 });
-        // As a student opens it: the address typed into the browser's own bar.
-        await reader.activate(engine.webDriver ? null : browser.process().pid);
-        const address = `${server.url}${language}.html`;
-        if (engine.screenReader.typedAddressKeepsFocus) {
           await page.goto(address);
         } else {
-          // A browser just started may not have its address bar ready for the keys yet: typed
-          // again until the page is there.
-          for (let tries = 1; ; tries += 1) {
-            await reader.key('ctrl+l');
-            await reader.type(address);
-            await reader.key('Return');
-            const there = await page.waitForFunction((wanted) => location.href === wanted, { timeout: 10000 }, address)
-              .then(() => true, () => false);
-            if (there) break;
-            if (tries === 3) throw new Error(`the address typed three times never opened ${address}`);
-          }
+          browser = await puppeteer.launch({ ...options, args: [...options.args ?? [], address] });
+          page = await (await browser.waitForTarget((target) => target.url() === address, { timeout: 30000 })).page();
         }
+        await reader.activate(engine.webDriver ? null : browser.process().pid);
+        // The whole window seen, however far Orca scrolls the page to what it reads.
+        await page.setViewport({ width: 1000, height: 900 });
         await page.waitForFunction(() => document.getElementById('grip')?.tabIndex === 0, { timeout: 30000 });
         // Orca reads a page through once it has loaded.
         await reader.quiet(1000, 20000);
@@ -180,8 +167,12 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         least = await serve(dir);
         try {
           await page.goto(least.url);
-          await page.focus('#say');
           await reader.quiet(500, 10000);
+          // Tab to the button, as a student reaches it, so that Orca follows.
+          reader.mark();
+          await reader.key('Tab');
+          await reader.waitToHear((heard) => heardOf(heard, 'Say').length > 0, 5000, 'the button');
+          await reader.quiet(500, 5000);
           reader.mark();
           await reader.key('Return');
           await page.waitForFunction(() => document.getElementById('line').textContent !== '', { timeout: 5000 });
