@@ -115,9 +115,8 @@ export const engines = {
     browserKeys,
     // Lighthouse audits pages in Chromium only.
     audits: true,
-    // Orca reads its pages (screen-reader.test.mjs): a control's role description too, and what a
-    // live region says.
-    screenReader: { roleDescription: true, liveRegions: true },
+    // Orca reads its pages (screen-reader.test.mjs), a control's role description too.
+    screenReader: { roleDescription: true },
     // How far a picture of the viewer may differ from the native program's (driver.mjs, alike):
     // the share of its pixels off by more than a few steps, and each channel's mean difference.
     // SwiftShader cuts some of the rods' edges otherwise than Mesa where the model is turned (seen:
@@ -154,7 +153,7 @@ export const engines = {
     touchApis: [false],
     cancelsTouch: false,
     accessibilityTree: false,
-    screenReader: { roleDescription: true, liveRegions: true },
+    screenReader: { roleDescription: true },
     screenshotsAtCssPixels: false,
     // A fetch from a page opened as a file is refused, and said as an error.
     ownErrors: /^Cross-Origin Request Blocked/,
@@ -196,8 +195,8 @@ export const engines = {
     cancelsTouch: false,
     accessibilityTree: false,
     // Orca reads its pages, but it is given no role description: a slider is said as a slider.
-    // Nor does it hear what a live region says (docs/web.md).
-    screenReader: { roleDescription: false, liveRegions: false },
+    // Nor is it given what a live region says (docs/web.md), which the page does not rely on.
+    screenReader: { roleDescription: false },
     screenshotsAtCssPixels: false,
     ownErrors: null,
     ownMessages: null,

@@ -6,8 +6,6 @@
 // Run by scripts/web.sh test.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 
@@ -41,9 +39,6 @@ for (const engine of selected().filter((each) => each.screenReader)) {
       const state = said.view;
       const size = said.size;
       let server;
-      // The least page's server, closed once the browser has gone: a browser keeps its connections
-      // to a server open, and a server waits for them to close.
-      let least;
       let reader;
       let browser;
       let page;
@@ -76,7 +71,6 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         await browser?.close();
         await reader?.close();
         await server?.close();
-        await least?.close();
       });
 
       test('Tab to the canvas hears what it is, lit, its two angles and how to use it, in the page\'s language', async () => {
@@ -155,36 +149,6 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         const sized = new RegExp(said.sized('\\d+', '\\d+'));
         assert.deepEqual(reader.heard().filter((line) => sized.test(spaced(line.text))), [],
           'the window said as it went');
-      });
-
-      // The least page that has a live region: a button that puts a line in it. Once an engine.
-      if (language === 'en') test(`a live region's line is ${engine.screenReader.liveRegions ? '' : 'not '}heard (a page without the program)`, async () => {
-        const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'live-region-'));
-        fs.writeFileSync(path.join(dir, 'index.html'), '<!doctype html><html lang="en"><title>Live region</title>' +
-          '<button id="say">Say</button><p id="line" role="status"></p><script src="say.js"></script></html>\n');
-        fs.writeFileSync(path.join(dir, 'say.js'), "document.getElementById('say').onclick = () => " +
-          "{ document.getElementById('line').textContent = 'Said politely'; };\n");
-        least = await serve(dir);
-        try {
-          await page.goto(least.url);
-          await reader.quiet(500, 10000);
-          // Tab to the button, as a student reaches it, so that Orca follows.
-          reader.mark();
-          await reader.key('Tab');
-          await reader.waitToHear((heard) => heardOf(heard, 'Say').length > 0, 5000, 'the button');
-          await reader.quiet(500, 5000);
-          reader.mark();
-          await reader.key('Return');
-          await page.waitForFunction(() => document.getElementById('line').textContent !== '', { timeout: 5000 });
-          if (engine.screenReader.liveRegions) {
-            await reader.waitToHear((heard) => heardOf(heard, 'Said politely').length > 0, 10000, 'the live region');
-          }
-          await sleep(told);
-          assert.equal(heardOf(reader.heard(), 'Said politely').length, engine.screenReader.liveRegions ? 1 : 0,
-            JSON.stringify(reader.heard()));
-        } finally {
-          fs.rmSync(dir, { recursive: true, force: true });
-        }
       });
     });
   }
