@@ -115,14 +115,32 @@
     function sentence(text) {
       return text.charAt(0).toUpperCase() + text.slice(1);
     }
+    // A control's value told once its changes have rested, where it differs from the last told:
+    // value() is what it shows now (null while there is nothing to tell), said(now) its sentence.
+    function toldAtRest(control, value, said) {
+      var shown = value();
+      var timer = 0;
+      control.setAttribute('aria-valuetext', shown);
+      return {
+        restart: function() {
+          clearTimeout(timer);
+          timer = setTimeout(function() {
+            var now = value();
+            if (now === null || now == shown) return;
+            shown = now;
+            tell(control, now, said(now));
+          }, rest);
+        },
+        stop: function() { clearTimeout(timer); },
+      };
+    }
 
-    canvas.setAttribute('aria-roledescription', said.role);
-    canvas.setAttribute('aria-label', said.name);
+    // The canvas's name and role description are the page's own, in its language.
     describe(canvas, 'viewer-how', said.how);
     // The view state as the program holds it now (Module.viewState); none where the program
     // never came to its window.
     var viewState = Module['viewState'];
-    var turning = 0;
+    var turning = null;
     if (viewState) nameCanvas();
     function nameCanvas() {
       // What the canvas shows: lit or flat, and how far it is turned.
@@ -134,20 +152,12 @@
           y: Math.round(view['angleY']),
         });
       }
-      var shown = state();
-      canvas.setAttribute('aria-valuetext', shown);
+      turning = toldAtRest(canvas, state, sentence);
       // Once drawn, with no press held, and no arrow either: an arrow held down turns on at each
       // repeat, and is one turn to tell of, at its release (a frame early, where the last repeat's
       // frame is still to come).
       Module['settled'] = function() {
-        if (arrowHeld) return;
-        clearTimeout(turning);
-        turning = setTimeout(function() {
-          var now = state();
-          if (now == shown) return;
-          shown = now;
-          tell(canvas, now, sentence(now));
-        }, rest);
+        if (!arrowHeld) turning.restart();
       };
     }
 
@@ -174,7 +184,7 @@
       if (!turn) return;
       event.preventDefault();
       arrowHeld = true;
-      clearTimeout(turning);
+      if (turning) turning.stop();
       Module['turn'](turn[0], turn[1]);
     });
     canvas.addEventListener('keyup', function(event) {
@@ -236,19 +246,11 @@
     grip.setAttribute('aria-label', said.grip);
     bounds.forEach(function(bound) { grip.setAttribute(bound, '0'); });
     describe(grip, 'grip-how', said.gripHow);
-    var sized = fill(said.size, size());
-    grip.setAttribute('aria-valuetext', sized);
-    var sizing = 0;
-    new ResizeObserver(function() {
-      clearTimeout(sizing);
-      sizing = setTimeout(function() {
-        if (!box.clientWidth) return;
-        var now = fill(said.size, size());
-        if (now == sized) return;
-        sized = now;
-        tell(grip, now, fill(said.sized, size()));
-      }, rest);
-    }).observe(box);
+    // Nothing to tell of a box gone with the program.
+    var sizing = toldAtRest(grip, function() {
+      return box.clientWidth ? fill(said.size, size()) : null;
+    }, function() { return fill(said.sized, size()); });
+    new ResizeObserver(sizing.restart).observe(box);
     grip.addEventListener('keydown', function(event) {
       var grow = arrow(event, grows);
       if (!grow) return;
