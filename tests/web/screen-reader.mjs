@@ -106,7 +106,6 @@ export class ScreenReader {
       PATH: `${bin}:${process.env.PATH}`, ...this.locale, HOME: home, XDG_RUNTIME_DIR: runtime,
       XDG_CONFIG_HOME: config, XDG_DATA_HOME: path.join(home, '.local/share'),
       XDG_CACHE_HOME: path.join(home, '.cache'), DISPLAY: this.x.display, GSETTINGS_BACKEND: 'memory',
-      NO_AT_BRIDGE: '0',
     };
     const bus = start('dbus-daemon', ['--session', '--nofork', '--print-address=1'], this.env, this.log('dbus'));
     this.children.push(bus);
@@ -124,6 +123,12 @@ export class ScreenReader {
       await this.gdbus(['call', '--session', '--dest', 'org.a11y.Bus', '--object-path', '/org/a11y/bus',
         '--method', 'org.freedesktop.DBus.Properties.Set', 'org.a11y.Status', property, '<true>']);
     }
+    // Orca 48 (Debian 13) says a focused control's value at each event of a value change, as the
+    // value it last said is never kept; WebKitGTK sends one for the value's text and one for its
+    // number, and where Orca takes the first before the second has come (under load) one change is
+    // the same line twice in a row. Orca 43 and 51 compare with the value they last said.
+    const { stdout: version } = await run('orca', ['--version'], { env: this.env });
+    this.repeatsValues = /^Orca 48\./m.test(version);
     this.children.push(start('orca', ['--debug-file', this.log('orca-debug')], this.env, this.log('orca')));
     await this.waitToHear((lines) => lines.length > 0, 30000, 'Orca to say it is on');
   }
@@ -168,8 +173,11 @@ export class ScreenReader {
     this.from = this.heardAll().length;
   }
 
+  // A line said again right after itself, by an Orca that says each event of one change, is one
+  // line heard: the case counts the page's own tellings as well (screen-reader.test.mjs).
   heard() {
-    return this.heardAll().slice(this.from ?? 0);
+    return this.heardAll().slice(this.from ?? 0).filter((line, at, lines) => !this.repeatsValues ||
+      at === 0 || line.text !== lines[at - 1].text || line.language !== lines[at - 1].language);
   }
 
   async waitToHear(wanted, timeout, what) {

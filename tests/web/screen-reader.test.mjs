@@ -31,6 +31,10 @@ const together = (lines) => spaced(lines.map((line) => line.text).join(' '));
 // Long enough for the page's rest after a key (controls.js) and for Orca to speak: where nothing
 // is heard within it, nothing was said.
 const told = 1500;
+// The changes the page has told, as it counts them: the number of the value it last told, which
+// both controls carry.
+const tellings = (page) => page.evaluate(() => Math.max(...['viewer', 'grip']
+  .map((id) => Number(document.getElementById(id).getAttribute('aria-valuenow')))));
 
 for (const engine of selected().filter((each) => each.screenReader)) {
   for (const [language, locale] of [['en', 'en-US'], ['fr', 'fr-FR']]) {
@@ -91,6 +95,7 @@ for (const engine of selected().filter((each) => each.screenReader)) {
       });
 
       test('two Right arrows turn it as a 30 px drag, heard once at 30°; Enter is heard as flat', async () => {
+        const first = await tellings(page);
         reader.mark();
         await reader.key('Right');
         await sleep(100);
@@ -111,12 +116,14 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         assert.deepEqual(heardOf(turned, state(true, 0, 30)).map((line) => line.language), [language],
           JSON.stringify(turned));
         assert.deepEqual(heardOf(turned, '15°'), [], 'the first press was said');
+        assert.equal(await tellings(page), first + 1, 'the turn told more than once');
         reader.mark();
         await reader.key('Return');
         await reader.waitToHear((heard) => heardOf(heard, state(false, 0, 30)).length > 0, 10000, 'flat');
         await sleep(told);
         const flat = reader.heard();
         assert.equal(heardOf(flat, state(false, 0, 30)).length, 1, JSON.stringify(flat));
+        assert.equal(await tellings(page), first + 2, 'Enter told more than once');
       });
 
       test('Tab to the grip hears its name and the window\'s size; Right hears the new size', async () => {
@@ -125,12 +132,14 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         const reached = await reader.waitToHear((heard) => heardOf(heard, said.gripHow).length > 0, 5000, 'the grip');
         assert.match(together(reached), new RegExp(`${escaped(said.grip)}.*${escaped(size(250, 250))}`),
           JSON.stringify(reached));
+        const first = await tellings(page);
         reader.mark();
         await reader.key('Right');
         await reader.waitToHear((heard) => heardOf(heard, size(260, 250)).length > 0, 10000, 'the new size');
         await sleep(told);
         const resized = reader.heard();
         assert.equal(heardOf(resized, size(260, 250)).length, 1, JSON.stringify(resized));
+        assert.equal(await tellings(page), first + 1, 'the new size told more than once');
         assert.equal(await page.$eval('#viewer', (canvas) => canvas.width), 260);
       });
 
