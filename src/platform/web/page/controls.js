@@ -102,8 +102,7 @@
     // where the control has the focus; elsewhere it is said on the page's line. The number beside
     // the words counts the changes told on the page, so that a screen reader that compares numbers
     // to see a change sees each one (Orca compares with the last value it heard of any control);
-    // its range is that one number, so that none is read out as a percentage of another. The top
-    // of the range moves first and the bottom last, so that the value changes once, not at each.
+    // its range is that one number, so that none is read out as a percentage of another.
     var told = 0;
     var bounds = ['aria-valuemax', 'aria-valuenow', 'aria-valuemin'];
     function tell(control, value, sentence) {
