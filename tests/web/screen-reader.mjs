@@ -124,9 +124,9 @@ export class ScreenReader {
         '--method', 'org.freedesktop.DBus.Properties.Set', 'org.a11y.Status', property, '<true>']);
     }
     // Orca 48 (Debian 13) says a focused control's value at each event of a value change, as the
-    // value it last said is never kept; WebKitGTK sends one for the value's text and one for its
-    // number, and where Orca takes the first before the second has come (under load) one change is
-    // the same line twice in a row. Orca 43 and 51 compare with the value they last said.
+    // value it last said is never kept; WebKitGTK sends two for one change of the page's, and where
+    // Orca takes the first before the second has come (under load) one change is the same line
+    // twice in a row. Orca 43 and 51 compare with the value they last said.
     const { stdout: version } = await run('orca', ['--version'], { env: this.env });
     this.repeatsValues = /^Orca 48\./m.test(version);
     this.children.push(start('orca', ['--debug-file', this.log('orca-debug')], this.env, this.log('orca')));
