@@ -224,16 +224,29 @@ class Page {
 
   // WebKitWebDriver (2.54, under load) may refuse a click on a control the page has just made or
   // shown, and not yet laid out, as not interactable: a refused click did nothing, so it is asked
-  // again until the control is laid out.
+  // again, the control brought into the middle of the view first, until it is laid out. Where it
+  // never is, the error says where the control and the view were.
   async click(selector) {
-    const deadline = Date.now() + 10000;
+    const deadline = Date.now() + 20000;
     for (;;) {
       try {
         await (await this.driver.findElement(By.css(selector))).click();
         return;
       } catch (error) {
-        if (error.name !== 'ElementNotInteractableError' || Date.now() > deadline) throw error;
-        await sleep(50);
+        if (error.name !== 'ElementNotInteractableError') throw error;
+        const where = await this.$eval(selector, (element) => {
+          const box = element.getBoundingClientRect();
+          const seen = { box: [box.x, box.y, box.width, box.height].map(Math.round),
+            view: [innerWidth, innerHeight, scrollX, scrollY],
+            hidden: element.checkVisibility ? !element.checkVisibility() : null };
+          element.scrollIntoView({ block: 'center' });
+          return seen;
+        });
+        if (Date.now() > deadline) {
+          error.message += ` (${selector}: ${JSON.stringify(where)})`;
+          throw error;
+        }
+        await sleep(100);
       }
     }
   }
