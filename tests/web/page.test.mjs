@@ -1028,12 +1028,18 @@ for (const engine of selected()) {
     // the program asks back or prints indented under the call it answers.
     // The panel's controls lie below the window: the page is scrolled back to its top after each
     // press on them, where the window is.
-    async function togglePanel(viewer) {
-      await viewer.page.click('#calls summary');
+    // A fold is pressed on its summary until it is as asked: in WebKit under load, a fold was seen
+    // closed after its summary's press had been taken (its controls then hidden to the driver),
+    // the press lost or made twice by the driver's retry.
+    async function setFold(viewer, id, open) {
+      for (let press = 0; await viewer.page.$eval(`#${id}`, (fold) => fold.open) !== open; press += 1) {
+        assert.ok(press < 3, `the fold #${id} is not ${open ? 'open' : 'closed'} after ${press} presses`);
+        await viewer.page.click(`#${id} > summary`);
+      }
       await viewer.page.evaluate(() => scrollTo(0, 0));
     }
     async function openCalls(viewer) {
-      await togglePanel(viewer);
+      await setFold(viewer, 'calls', true);
       await viewer.callsCome();
     }
     const callLines = (viewer) => viewer.page.evaluate(() => [...document.querySelectorAll('#call-log > *')]
@@ -1200,11 +1206,11 @@ for (const engine of selected()) {
       await sleep(1500);
       assert.deepEqual(await callLines(viewer), lines);
       assert.equal(await viewer.framesAsked(), frames, 'frames asked for with no input');
-      await togglePanel(viewer);
+      await setFold(viewer, 'calls', false);
       await viewer.drag(100, 60, 130, 60);
       await roundTripThroughEnter(viewer);
       await viewer.settle();
-      await togglePanel(viewer);
+      await setFold(viewer, 'calls', true);
       assert.deepEqual(await callLines(viewer), lines, 'the closed panel heard the calls');
       await viewer.close();
     });
@@ -1307,8 +1313,7 @@ for (const engine of selected()) {
     // One frame captured call by call, in a fold below the log: armed by its button, taken at the
     // next frame, which the input given makes.
     async function captureNext(viewer, input) {
-      const open = await viewer.page.$eval('#capture', (fold) => fold.open);
-      if (!open) await viewer.page.click('#capture-title');
+      await setFold(viewer, 'capture', true);
       await viewer.page.click('#capture-next');
       await viewer.page.evaluate(() => scrollTo(0, 0));
       await input();
