@@ -128,7 +128,9 @@ export class ScreenReader {
     // Orca takes the first before the second has come (under load) one change is the same line
     // twice in a row. Orca 43 and 51 compare with the value they last said.
     const { stdout: version } = await run('orca', ['--version'], { env: this.env });
-    this.repeatsValues = /^Orca 48\./m.test(version);
+    const major = version.match(/(\d+)\.\d+/)?.[1];
+    if (!major) throw new Error(`no version in what orca --version said: ${version}`);
+    this.repeatsValues = major === '48';
     this.children.push(start('orca', ['--debug-file', this.log('orca-debug')], this.env, this.log('orca')));
     await this.waitToHear((lines) => lines.length > 0, 30000, 'Orca to say it is on');
   }
