@@ -214,11 +214,6 @@ export class ScreenReader {
     await run('xdotool', ['key', '--clearmodifiers', name], { env: this.env });
   }
 
-  // Text typed as a keyboard types it.
-  async type(text) {
-    await run('xdotool', ['type', '--clearmodifiers', '--delay', '20', text], { env: this.env });
-  }
-
   // The window of a process (a browser), or the desktop's only window, raised and given the
   // keyboard.
   async activate(pid) {

@@ -223,9 +223,10 @@ class Page {
   }
 
   // WebKitWebDriver (2.54, under load) may refuse a click on a control the page has just made or
-  // shown, and not yet laid out, as not interactable: a refused click did nothing, so it is asked
-  // again, the control brought into the middle of the view first, until it is laid out. Where it
-  // never is, the error says where the control and the view were.
+  // shown, and not yet laid out, as not interactable: it is asked again, the control brought into
+  // the middle of the view first, until it is laid out. A refused click may have been made all the
+  // same (a fold was seen closed again: page.test.mjs presses a fold until it is as asked). Where
+  // the control never is laid out, the error says where it and the view were.
   async click(selector) {
     const deadline = Date.now() + 20000;
     for (;;) {
