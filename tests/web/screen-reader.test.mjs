@@ -36,6 +36,18 @@ const told = 1500;
 const tellings = (page) => page.evaluate(() => Math.max(...['viewer', 'grip']
   .map((id) => Number(document.getElementById(id).getAttribute('aria-valuenow')))));
 
+// The canvas as shown once the browser has drawn two frames more. WebKit, busy, was seen to show
+// the frame before the one the page had told of: a picture is taken again until it is the one
+// wanted, for a few seconds.
+async function canvasShot(page) {
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const box = await page.$eval('#viewer', (canvas) => {
+    const r = canvas.getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  });
+  return Buffer.from(await page.screenshot({ clip: box, captureBeyondViewport: false }));
+}
+
 for (const engine of selected().filter((each) => each.screenReader)) {
   for (const [language, locale] of [['en', 'en-US'], ['fr', 'fr-FR']]) {
     describe(`${engine.name}, ${language}.html, with Orca`, () => {
@@ -67,7 +79,10 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         // The whole window seen, however far Orca scrolls the page to what it reads.
         await page.setViewport({ width: 1000, height: 900 });
         await page.waitForFunction(() => document.getElementById('grip')?.tabIndex === 0, { timeout: 30000 });
-        // Orca reads a page through once it has loaded.
+        // Orca has taken the page once it has said the canvas (Chromium reads the page through
+        // once it has loaded, Firefox and WebKit say what has the focus), and is done once quiet:
+        // with the cores busy, a quiet second may come before Orca has heard of the load.
+        await reader.waitToHear((heard) => heardOf(heard, state(true, 0, 0)).length > 0, 30000, 'the page read');
         await reader.quiet(1000, 20000);
       });
       after(async () => {
@@ -101,14 +116,16 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         await sleep(100);
         await reader.key('Right');
         await reader.waitToHear((heard) => heardOf(heard, state(true, 0, 30)).length > 0, 10000, 'the turn');
-        const box = await page.$eval('#viewer', (canvas) => {
-          const r = canvas.getBoundingClientRect();
-          return { x: r.x, y: r.y, width: r.width, height: r.height };
-        });
-        const png = Buffer.from(await page.screenshot({ clip: box, captureBeyondViewport: false }));
+        const right30 = reference('right30');
+        const deadline = Date.now() + 5000;
+        let png;
+        let shot;
+        do {
+          png = await canvasShot(page);
+          shot = PNG.sync.read(png);
+        } while (!alike(shot, right30, engine) && Date.now() < deadline);
         if (process.env.WEB_SCREENSHOTS) fs.writeFileSync(`${process.env.WEB_SCREENSHOTS}/orca-${engine.key}-${language}.png`, png);
-        const shot = PNG.sync.read(png);
-        assert.ok(alike(shot, reference('right30'), engine), differs(shot, reference('right30'), engine));
+        assert.ok(alike(shot, right30, engine), differs(shot, right30, engine));
 
         // Nothing more of it once it has rested.
         await sleep(told);
