@@ -79,10 +79,12 @@ for (const engine of selected().filter((each) => each.screenReader)) {
         // The whole window seen, however far Orca scrolls the page to what it reads.
         await page.setViewport({ width: 1000, height: 900 });
         await page.waitForFunction(() => document.getElementById('grip')?.tabIndex === 0, { timeout: 30000 });
-        // Orca has taken the page once it has said the canvas (Chromium reads the page through
-        // once it has loaded, Firefox and WebKit say what has the focus), and is done once quiet:
-        // with the cores busy, a quiet second may come before Orca has heard of the load.
-        await reader.waitToHear((heard) => heardOf(heard, state(true, 0, 0)).length > 0, 30000, 'the page read');
+        // Orca has taken the page once it has said the canvas's value or how to use it (Chromium
+        // reads the page through once it has loaded, or says what has the focus, as Firefox and
+        // WebKit do), and is done once quiet: with the cores busy, a quiet second may come before
+        // Orca has heard of the load.
+        await reader.waitToHear((heard) => [state(true, 0, 0), said.how].some((words) => heardOf(heard, words).length > 0),
+          30000, 'the page read');
         await reader.quiet(1000, 20000);
       });
       after(async () => {
