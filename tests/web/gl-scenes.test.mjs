@@ -130,9 +130,12 @@ for (const engine of selected()) {
     // the program, and the next page goes on from the scene after.
     async function draw(first, last) {
       const drawn = new Map();
+      // Each page's first seed, how it ended and how many lines it printed, for a case that fails.
+      drawn.pages = [];
       let next = first;
       while (next <= last) {
         const { ended, printed } = await program.run(`?first=${next}&count=${last - next + 1}`, 120000);
+        drawn.pages.push({ first: next, ended: String(ended).slice(0, 200), printed: printed.length });
         // A scene's seed and digest as it starts, its outcome once drawn.
         for (const line of printed.filter((l) => l.startsWith('{'))) {
           const scene = JSON.parse(line);
@@ -160,7 +163,7 @@ for (const engine of selected()) {
       }
       assert.equal(failing.length, 0,
         `${failing.length} of ${wanted.length} scenes differ from Mesa's; the first of them:\n\n` +
-        failing.slice(0, 3).join('\n\n'));
+        `${failing.slice(0, 3).join('\n\n')}\n\nthe pages run: ${JSON.stringify(drawn.pages)}`);
     });
   });
 }
