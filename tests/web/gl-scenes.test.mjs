@@ -127,15 +127,15 @@ for (const engine of selected()) {
     after(() => program?.close());
 
     // The seeds from the first Mesa drew to its last: a page runs them on until the layer stops
-    // the program, and the next page goes on from the scene after.
+    // the program, and the next page goes on from the scene after. With the scenes, each page's
+    // first seed, how it ended and how many lines it printed, for a case that fails.
     async function draw(first, last) {
       const drawn = new Map();
-      // Each page's first seed, how it ended and how many lines it printed, for a case that fails.
-      drawn.pages = [];
+      const pages = [];
       let next = first;
       while (next <= last) {
         const { ended, printed } = await program.run(`?first=${next}&count=${last - next + 1}`, 120000);
-        drawn.pages.push({ first: next, ended: String(ended).slice(0, 200), printed: printed.length });
+        pages.push({ first: next, ended: String(ended).slice(0, 200), printed: printed.length });
         // A scene's seed and digest as it starts, its outcome once drawn.
         for (const line of printed.filter((l) => l.startsWith('{'))) {
           const scene = JSON.parse(line);
@@ -148,13 +148,13 @@ for (const engine of selected()) {
         drawn.set(next, { ...drawn.get(next), stopped: stopped[1] });
         next += 1;
       }
-      return drawn;
+      return { drawn, pages };
     }
 
     test('each scene gives the errors and the picture Mesa gives', async () => {
       const wanted = readMesa();
       assert.ok(wanted.length > 0, 'Mesa drew no scene');
-      const drawn = await draw(wanted[0].seed, wanted.at(-1).seed);
+      const { drawn, pages } = await draw(wanted[0].seed, wanted.at(-1).seed);
       const failing = [];
       for (const scene of wanted) {
         const got = drawn.get(scene.seed);
@@ -163,7 +163,7 @@ for (const engine of selected()) {
       }
       assert.equal(failing.length, 0,
         `${failing.length} of ${wanted.length} scenes differ from Mesa's; the first of them:\n\n` +
-        `${failing.slice(0, 3).join('\n\n')}\n\nthe pages run: ${JSON.stringify(drawn.pages)}`);
+        `${failing.slice(0, 3).join('\n\n')}\n\nthe pages run: ${JSON.stringify(pages)}`);
     });
   });
 }
