@@ -71,7 +71,7 @@ done
 echo "reproducible: $(cat dist/web/* | sha256sum | cut -d' ' -f1) from both builds"
 
 cmake --preset ci >/dev/null
-cmake --build --preset ci --target cube-frame-viewer reference-frames gl-scenes -j "$(nproc)"
+cmake --build --preset ci --target cube-frame-viewer reference-frames gl-scenes frame-feedback -j "$(nproc)"
 reference=build/ci/web-reference
 rm -rf "$reference"
 mkdir -p "$reference"
@@ -80,9 +80,14 @@ echo "native frames to compare with: $(cd "$reference" && ls ./*.png | tr '\n' '
 # Each traced viewer's calls as apitrace dumps them, with the data its arrays point to.
 for trace in "$root/$reference"/*.trace; do
   mkdir "${trace%.trace}.blobs"
-  (cd "${trace%.trace}.blobs" && apitrace dump -v --blobs --color=never --call-nos=no "$trace" >"${trace%.trace}.calls")
+  (cd "${trace%.trace}.blobs" && apitrace dump -v --blobs --color=never "$trace" >"${trace%.trace}.calls")
 done
 echo "native calls to compare with, recorded by apitrace $(dpkg-query -W -f='${Version}' apitrace)"
+# The state after each call of the frames the capture's cases take, as apitrace's replay dumps it.
+scripts/with-xvfb.sh node tests/web/native-states.mjs "$reference" first right30 down20
+# Where GL puts each vertex of the same frames and how it lights it, from its feedback mode.
+scripts/with-xvfb.sh build/ci/tests/frame-feedback first:0:0 right30:0:30 down20:20:0 \
+  >"$reference/feedback.jsonl"
 # The generated scenes as Mesa draws them, for the page's layer to be held to.
 scenes=build/ci/gl-scenes.jsonl
 scripts/with-xvfb.sh build/ci/tests/gl-scenes >"$scenes"

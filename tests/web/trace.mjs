@@ -26,12 +26,13 @@ function split(text) {
   return args;
 }
 
-// "name(args) = answer", with apitrace's "name = value" arguments taken at their values.
+// "[no ]name(args) = answer", with apitrace's "name = value" arguments taken at their values and
+// its number of the call, where it gives one.
 function parse(line) {
-  const m = line.match(/^(\w+)\((.*)\)(?: = (.*?))?(?: \/\/ fake)?$/);
+  const m = line.match(/^(?:(\d+) )?(\w+)\((.*)\)(?: = (.*?))?(?: \/\/ fake)?$/);
   if (!m) return null;
-  const args = split(m[2]).map((arg) => arg.replace(/^\w+ = /, ''));
-  return { name: m[1], args, answer: m[3] };
+  const args = split(m[3]).map((arg) => arg.replace(/^\w+ = /, ''));
+  return { name: m[2], args, answer: m[4], ...(m[1] && { no: Number(m[1]) }) };
 }
 
 // The client-array calls of freeglut's solid cube.
@@ -73,9 +74,9 @@ function nativeShared(calls, blobs) {
         edge = 2 * Math.max(...Array.from(floats, Math.abs));
       }
       i -= 1;
-      shared.push({ name: 'glutSolidCube', args: [String(edge)] });
+      shared.push({ name: 'glutSolidCube', args: [String(edge)], no: calls[i].no });
     } else if (call.name === 'glFlush' && calls[i + 1]?.name === 'glXSwapBuffers') {
-      shared.push({ name: 'glutSwapBuffers', args: [] });
+      shared.push({ name: 'glutSwapBuffers', args: [], no: calls[i + 1].no });
       i += 1;
     } else {
       shared.push(call);
@@ -84,8 +85,8 @@ function nativeShared(calls, blobs) {
   return shared;
 }
 
-// The capture as the page lists it ({line, inner: [...]} for each call, its GL calls inside a
-// GLU or GLUT call): GLU's calls give way to the GL calls they make, which natively are the
+// The capture as the page lists it ({line, index, inner: [...]} for each call, its place among the
+// frame's calls and its GL calls inside a GLU or GLUT call): GLU's calls give way to the GL calls they make, which natively are the
 // program's own; a toolkit's call stands for its own.
 export function captureShared(items) {
   const shared = [];
@@ -95,7 +96,7 @@ export function captureShared(items) {
     if (/^glu[A-Z]/.test(call.name)) {
       shared.push(...captureShared(item.inner ?? []));
     } else {
-      shared.push(call);
+      shared.push({ ...call, index: item.index });
     }
   }
   return shared;
