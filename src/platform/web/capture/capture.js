@@ -1,5 +1,6 @@
 // The page's side of the frame's capture (capture.cpp): the calls recorded, handed to the page as
-// they come (Module.recorded, Module.answered), and the canvas the frame is drawn again in.
+// they come (Module.recorded, Module.answered), the state around a chosen one (Module.stated),
+// and the canvas the frame is drawn again in.
 mergeInto(LibraryManager.library, {
   // UTF8ToString is a library function in some releases, a part of the runtime in others.
   captureCall__deps: '$UTF8ToString' in LibraryManager.library ? ['$UTF8ToString'] : [],
@@ -14,6 +15,10 @@ mergeInto(LibraryManager.library, {
 
   captureAnswer: function(answer) {
     Module['answered'](answer);
+  },
+
+  captureState: function(after, values, count) {
+    Module['stated'](after, Array.from(HEAPF64.subarray(values >> 3, (values >> 3) + count)));
   },
 
   // The picture's context, kept when the browser takes it away, and made again when it gives it

@@ -530,6 +530,13 @@ void glDisable(GLenum cap)
     enable(cap, false, "glDisable");
 }
 
+// The error GL's flag holds, left in it: the frame's capture shows it at each call without taking
+// it from the program's own glGetError.
+extern "C" GLenum webglHeldError()
+{
+    return error;
+}
+
 GLenum glGetError()
 {
     if (!outside()) {
