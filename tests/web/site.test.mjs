@@ -49,7 +49,8 @@ const named = (name) => files.filter((other) => other !== name && read(name).inc
 test('every file a page loads is named by a hash of its content, and nothing else is', () => {
   const loaded = files.filter((name) => !pages.test(name));
   assert.deepEqual(loaded.map((name) => name.replace(/\.[0-9a-f]{10}\./, '.*.')).sort(), [
-    'calls.*.css', 'calls.*.js', 'controls.*.css', 'controls.*.js', 'cube-frame-capture.*.js', 'cube-frame-viewer.*.js',
+    'calls.*.css', 'calls.*.js', 'capture-view.*.css', 'capture-view.*.js', 'controls.*.css', 'controls.*.js',
+    'cube-frame-capture.*.js', 'cube-frame-viewer.*.js',
     'how-it-works.*.svg', 'how-it-works.fr.*.svg', 'icon.*.svg', 'page.*.css']);
   for (const name of loaded) {
     const hash = crypto.createHash('sha256').update(read(name)).digest('hex').slice(0, 10);
@@ -71,14 +72,17 @@ test('the pages name the files they load as they are now named, and those files 
   assert.ok(index.includes(`src="${script}"`), 'index.html names no script');
   // The program's module is inside the script, which names only the panel of calls it fetches
   // when a learner opens it and the controls it fetches after the first frame, and each of those
-  // its style sheet; the panel names the frame's capture too, which it fetches on the first
-  // capture, and which names nothing.
+  // its style sheet; the panel names the capture's views too, which it fetches on the first
+  // capture, and those the capture, which names nothing.
   const loaded = (kind, type) => files.find((name) => new RegExp(`^${kind}\\.\\w+\\.${type}$`).test(name));
   assert.deepEqual(named(script), [loaded('calls', 'js'), loaded('controls', 'js')], 'the script names other files');
   const capture = loaded('cube-frame-capture', 'js');
-  for (const [kind, more] of [['calls', [capture]], ['controls', []]]) {
-    assert.deepEqual(named(loaded(kind, 'js')).filter((name) => !pages.test(name)), [loaded(kind, 'css'), ...more]);
+  const views = loaded('capture-view', 'js');
+  for (const [kind, more] of [['calls', [loaded('capture-view', 'css'), views]], ['controls', []]]) {
+    assert.deepEqual(named(loaded(kind, 'js')).filter((name) => !pages.test(name)).sort(),
+      [loaded(kind, 'css'), ...more].sort());
   }
+  assert.deepEqual(named(views).filter((name) => !pages.test(name)), [capture]);
   assert.deepEqual(named(capture), []);
   assert.ok(!read(script).includes('cube-frame-viewer.wasm'), 'the script names a module of its own');
   const doc = read('how-it-works.html').toString();
@@ -169,10 +173,12 @@ test('the French how it works tells the same steps as the English, with the same
     'how-it-works.fr.html shows no picture of its own');
 });
 
-test('every step of how it works that the calls panel leads to is there, in each language', () => {
-  const panel = read(files.find((name) => /^calls\.\w+\.js$/.test(name))).toString();
-  const led = new Set([...panel.matchAll(/["']((?:drag|enter|frame)-\d|resize|hidden)["']/g)].map((m) => m[1]));
+test('every step of how it works that the calls panel and the capture\'s views lead to is there, in each language', () => {
+  const scripts = files.filter((name) => /^(calls|capture-view)\.\w+\.js$/.test(name)).map((name) => read(name).toString());
+  const led = new Set(scripts.flatMap((script) =>
+    [...script.matchAll(/["']((?:drag|enter|frame)-\d|resize|hidden|state|vertex|pixel)["']/g)].map((m) => m[1])));
   assert.ok([...led].filter((step) => step.startsWith('frame-')).length >= 5, `the panel leads to ${[...led]}`);
+  assert.ok(['state', 'vertex', 'pixel'].every((step) => led.has(step)), `the capture's views lead to ${[...led]}`);
   for (const page of ['how-it-works.html', 'how-it-works.fr.html']) {
     const there = new Set([...read(page).toString().matchAll(/ id="([\w-]+)"/g)].map((m) => m[1]));
     assert.deepEqual([...led].filter((step) => !there.has(step)), [], `steps not in ${page}`);

@@ -1,7 +1,7 @@
 // The panel of the calls the program is told, fetched the first time a learner opens it (page.js):
 // each call the toolkit makes into the program as it comes, and under it what the program asks
-// back and prints, in GLUT's names, each name leading to its step in how it works. Below them, one
-// frame captured call by call, and its picture after each of its draws.
+// back and prints, in GLUT's names, each name leading to its step in how it works. Below them, a
+// button that captures the next frame, whose views (capture-view.js) come with the capture.
 (function() {
   var words = {
     en: {
@@ -20,17 +20,6 @@
                   'picture as it is drawn; the window above goes on as it is.',
       capture: 'Capture the next frame',
       waiting: 'Waiting for the next frame: drag the model, press Enter or resize the window.',
-      captured: 'Captured: {calls} calls, {draws} draws, in a window of {width} by {height}.',
-      glCalls: function(n) { return n == 1 ? '1 OpenGL call' : n + ' OpenGL calls'; },
-      calls: 'The frame\u2019s calls, in order',
-      draw: 'Draw',
-      previous: 'Previous draw',
-      next: 'Next draw',
-      step: function(k, n, call) {
-        return k == 0 ? 'Before the first draw: the window cleared'
-                      : 'After draw ' + k + ' of ' + n + ': ' + call;
-      },
-      picture: function(k, n) { return 'The frame as it stands after ' + k + ' of its ' + n + ' draws'; },
     },
     fr: {
       about: 'Chaque appel que la boîte à outils fait au programme, au moment où il arrive, et ' +
@@ -50,18 +39,6 @@
       capture: 'Capturer la prochaine image',
       waiting: 'En attente de la prochaine image\u00a0: faites glisser le modèle, appuyez sur ' +
                'Entrée ou redimensionnez la fenêtre.',
-      captured: 'Capturée\u00a0: {calls} appels, {draws} dessins, dans une fenêtre de {width} sur ' +
-                '{height}.',
-      glCalls: function(n) { return n == 1 ? '1 appel OpenGL' : n + ' appels OpenGL'; },
-      calls: 'Les appels de l’image, dans l’ordre',
-      draw: 'Dessin',
-      previous: 'Dessin précédent',
-      next: 'Dessin suivant',
-      step: function(k, n, call) {
-        return k == 0 ? 'Avant le premier dessin\u00a0: la fenêtre effacée'
-                      : 'Après le dessin ' + k + ' sur ' + n + '\u00a0: ' + call;
-      },
-      picture: function(k, n) { return 'L’image telle qu’elle est après ' + k + ' de ses ' + n + ' dessins'; },
     },
   };
   // The step of how it works where each call comes in.
@@ -225,73 +202,21 @@
       run = null;
     });
     // Closed, the panel hears nothing, and a run of moves before it closed has ended.
+    function hear() {
+      if (panel.open) capture.listening();
+      listen(panel.open ? heard : null);
+    }
     panel.addEventListener('toggle', function() {
       run = null;
-      listen(panel.open ? heard : null);
+      hear();
     });
-    listen(panel.open ? heard : null);
+    hear();
   };
 
-  // GL's and GLU's names for the values the frame's calls carry.
-  var enums = {
-    0: 'GL_NO_ERROR', 0x500: 'GL_INVALID_ENUM', 0x501: 'GL_INVALID_VALUE',
-    0x502: 'GL_INVALID_OPERATION', 0x503: 'GL_STACK_OVERFLOW', 0x504: 'GL_STACK_UNDERFLOW',
-    0x505: 'GL_OUT_OF_MEMORY', 0x0b50: 'GL_LIGHTING', 0x0b71: 'GL_DEPTH_TEST', 0x0ba1: 'GL_NORMALIZE',
-    0x4000: 'GL_LIGHT0', 0x1700: 'GL_MODELVIEW', 0x1701: 'GL_PROJECTION', 0x1702: 'GL_TEXTURE',
-    0x0404: 'GL_FRONT', 0x0405: 'GL_BACK', 0x0408: 'GL_FRONT_AND_BACK', 0x1200: 'GL_AMBIENT',
-    0x1201: 'GL_DIFFUSE', 0x1202: 'GL_SPECULAR', 0x1203: 'GL_POSITION', 0x1600: 'GL_EMISSION',
-    0x1601: 'GL_SHININESS', 0x1602: 'GL_AMBIENT_AND_DIFFUSE', 100010: 'GLU_POINT',
-    100011: 'GLU_LINE', 100012: 'GLU_FILL', 100013: 'GLU_SILHOUETTE',
-  };
-  var modes = ['GL_POINTS', 'GL_LINES', 'GL_LINE_LOOP', 'GL_LINE_STRIP', 'GL_TRIANGLES',
-               'GL_TRIANGLE_STRIP', 'GL_TRIANGLE_FAN', 'GL_QUADS', 'GL_QUAD_STRIP', 'GL_POLYGON'];
-  var buffers = [[0x4000, 'GL_COLOR_BUFFER_BIT'], [0x100, 'GL_DEPTH_BUFFER_BIT'],
-                 [0x400, 'GL_STENCIL_BUFFER_BIT'], [0x200, 'GL_ACCUM_BUFFER_BIT']];
-  function hex(value) { return '0x' + value.toString(16); }
-
-  // A call's arguments as GL names them: floats to a float's seven digits, enums by their names,
-  // a quadric as "...", an array in braces.
-  function argumentsOf(call) {
-    var shown = [];
-    var open = null;
-    var k = 0;
-    for (var i = 0; i < call.kinds.length; i++) {
-      var kind = call.kinds[i];
-      if (kind == '{') { open = []; continue; }
-      if (kind == '}') { shown.push('{' + open.join(', ') + '}'); open = null; continue; }
-      var value = call.args[k++];
-      var text = kind == 'f' ? String(+value.toPrecision(7))
-               : kind == 'd' ? String(+value.toPrecision(15))
-               : kind == 'q' ? '...'
-               : kind == 'e' ? (call.name == 'glBegin' ? modes[value] : enums[value]) || hex(value)
-               : kind == 'm' ? buffers.filter(function(b) { return value & b[0]; })
-                                 .map(function(b) { return b[1]; }).join(' | ') || '0'
-               : String(value);
-      (open || shown).push(text);
-    }
-    return '(' + shown.join(', ') + ')' + (call.answer === undefined ? ''
-           : ' = ' + (enums[call.answer] || hex(call.answer)));
-  }
-
-  // The step of how it works that tells of each call of the frame; a call inside another, of the
-  // step of the one it is in.
-  var frameSteps = {
-    glEnable: 'frame-1', glDisable: 'frame-1', glClearColor: 'frame-1', glClear: 'frame-1',
-    glPushMatrix: 'frame-2', glPopMatrix: 'frame-2', glRotatef: 'frame-2', glTranslatef: 'frame-2',
-    gluNewQuadric: 'frame-3', gluQuadricDrawStyle: 'frame-3', gluCylinder: 'frame-3',
-    gluDeleteQuadric: 'frame-3', glutSolidCube: 'frame-4', glFlush: 'frame-5',
-    glutSwapBuffers: 'frame-5', glGetError: 'frame-5', print: 'frame-5',
-  };
-
-  function glCount(call) {
-    return (call.calls || []).reduce(function(n, inner) { return n + 1 + glCount(inner); }, 0);
-  }
-
-  // The frame's capture, in a fold: a button that asks for the next frame, the frame's calls as a
-  // list whose calls of GLU and GLUT open on theirs, and the picture after each draw. The capture
-  // is a second build of the program with each call recorded (cube-frame-capture.js), fetched on
-  // the first capture; it draws the frame again with the view state and window size the program
-  // has as it draws, into a canvas of its own.
+  // The frame's capture, in a fold: a button that asks for the next frame, which is taken with the
+  // view state and window size the program draws it with, and its views once it is taken. The
+  // capture is a second build of the program with each call recorded; it and its views are
+  // fetched on the first capture.
   function offerCapture(said, viewState, attributes) {
     // A fold of its own, closed until a learner opens it: the panel stays as short as the log,
     // and the page's status line where it was.
@@ -310,185 +235,32 @@
     status.id = 'capture-status';
     status.setAttribute('role', 'status');
 
-    var steps = document.createElement('div');
-    steps.id = 'steps';
-    steps.hidden = true;
-    var picture = document.createElement('canvas');
-    picture.id = 'step-picture';
-    picture.setAttribute('role', 'img');
-    var controls = document.createElement('div');
-    controls.className = 'step-controls';
-    var previous = document.createElement('button');
-    previous.type = 'button';
-    previous.id = 'step-previous';
-    previous.textContent = said.previous;
-    var slider = document.createElement('input');
-    slider.type = 'range';
-    slider.id = 'step';
-    slider.min = 0;
-    var label = document.createElement('label');
-    label.htmlFor = slider.id;
-    label.textContent = said.draw;
-    var next = document.createElement('button');
-    next.type = 'button';
-    next.id = 'step-next';
-    next.textContent = said.next;
-    var step = document.createElement('p');
-    step.id = 'step-said';
-    // Said as the slider's value too, where the engine takes it (Chromium's tree keeps the number),
-    // and as its description everywhere.
-    slider.setAttribute('aria-describedby', step.id);
-    controls.append(previous, ' ', label, ' ', slider, ' ', next);
-    steps.append(picture, controls, step);
+    section.append(title, about, ask, status);
 
-    var list = document.createElement('ol');
-    list.id = 'frame-calls';
-    list.setAttribute('aria-label', said.calls);
-    list.hidden = true;
-    section.append(title, about, ask, status, steps, list);
-
-    var module = null;
+    var views = null;
     var fetching = false;
     var waiting = [];
     var armed = false;
-    var frame = null;
-    // Lines the frame prints are its own while it is recorded, not again at each step's picture.
-    var recording = false;
 
+    // The capture's views, fetched once with their style; their script fetches the capture.
     function whenReady(then) {
-      if (module) return then(module);
+      if (views) return then(views);
       waiting.push(then);
       if (fetching) return;
       fetching = true;
+      var style = document.createElement('link');
+      style.rel = 'stylesheet';
+      style.href = 'capture-view.css';
+      document.head.appendChild(style);
       var script = document.createElement('script');
-      script.src = 'cube-frame-capture.js';
+      script.src = 'capture-view.js';
       script.onload = function() {
-        // A promise of the module, or with emscripten 3.1 and a module compiled as it comes,
-        // the module itself.
-        var made = window['makeCapture']({
-          'canvas': picture,
-          'attributes': attributes || {},
-          'recorded': recorded,
-          'answered': function(answer) { last.answer = answer; },
-          'print': function(line) {
-            if (recording) frame.calls.push({name: 'print', text: line, depth: 1});
-          },
-          // The browser gave the picture's context back, empty: the step shown is drawn again.
-          'restored': function() {
-            if (frame && frame.draws) goTo(+slider.value);
-          },
-        });
-        Promise.resolve(made).then(function(ready) {
-          module = ready;
-          waiting.splice(0).forEach(function(then) { then(module); });
+        window['showCapture'](section, status, attributes, function(ready) {
+          views = ready;
+          waiting.splice(0).forEach(function(then) { then(views); });
         });
       };
       document.head.appendChild(script);
-    }
-
-    // The calls as the capture records them, each inside the GLU or GLUT call that made it.
-    var open = [];
-    var last = null;
-    function recorded(name, kinds, args, depth, holds) {
-      if (name === null) {
-        open.pop();
-        return;
-      }
-      last = {name: name, kinds: kinds, args: args, depth: depth, draw: holds == 2,
-              calls: holds ? [] : null};
-      open[open.length - 1].calls.push(last);
-      if (holds) open.push(last);
-    }
-
-    // The frame drawn again: with every draw and recorded (count -1), or with its first `count`
-    // draws and not recorded, for a step's picture.
-    function draw(count) {
-      var v = frame.view;
-      recording = count < 0;
-      module['_captureFrame'](v.lightingEnabled, v.dragging, v.lastX, v.lastY, v.angleX, v.angleY,
-                              frame.width, frame.height, recording ? 1 : 0, count);
-      recording = false;
-    }
-
-    function item(call, within) {
-      var li = document.createElement('li');
-      call.item = li;
-      li.style.marginInlineStart = (call.depth - 1) * 1.5 + 'em';
-      var name = document.createElement('a');
-      name.href = said.guide + '#' + (frameSteps[within ? within.name : call.name] || 'frame-2');
-      if (call.name == 'print') {
-        name.textContent = said.prints;
-        var printed = document.createElement('samp');
-        printed.textContent = call.text;
-        li.append(name, ' ', printed);
-        return li;
-      }
-      name.textContent = call.name;
-      var code = document.createElement('code');
-      code.append(name, argumentsOf(call));
-      var count = glCount(call);
-      if (!count) {
-        li.appendChild(code);
-        return li;
-      }
-      // Opened on demand, a rod alone holds 175 calls. The fold's summary is how many: a link
-      // inside it would be a control inside a control.
-      var fold = document.createElement('details');
-      var summary = document.createElement('summary');
-      summary.className = 'times';
-      summary.textContent = said.glCalls(count);
-      fold.appendChild(summary);
-      fold.addEventListener('toggle', function fill() {
-        fold.removeEventListener('toggle', fill);
-        var inner = document.createElement('ol');
-        call.calls.forEach(function(c) { inner.appendChild(item(c, within || call)); });
-        fold.appendChild(inner);
-      });
-      li.append(code, fold);
-      return li;
-    }
-
-    function show(k) {
-      var n = frame.draws.length;
-      slider.value = k;
-      var shown = k == 0 ? '' : frame.draws[k - 1].name + argumentsOf(frame.draws[k - 1]);
-      step.textContent = said.step(k, n, shown);
-      slider.setAttribute('aria-valuetext', step.textContent);
-      picture.setAttribute('aria-label', said.picture(k, n));
-      previous.disabled = k == 0;
-      next.disabled = k == n;
-      frame.draws.forEach(function(d, i) {
-        if (i == k - 1) d.item.setAttribute('aria-current', 'step'); else d.item.removeAttribute('aria-current');
-      });
-    }
-
-    function goTo(k) {
-      k = Math.max(0, Math.min(frame.draws.length, k));
-      draw(k);
-      show(k);
-    }
-
-    function run(taken) {
-      frame = taken;
-      frame.calls = [];
-      open = [frame];
-      picture.width = frame.width;
-      picture.height = frame.height;
-      draw(-1);
-      frame.draws = frame.calls.filter(function(call) { return call.draw; });
-      list.textContent = '';
-      frame.calls.forEach(function(call) { list.appendChild(item(call, null)); });
-      var total = frame.calls.reduce(function(n, call) {
-        return n + (call.name == 'print' ? 0 : 1 + glCount(call));
-      }, 0);
-      status.textContent = said.captured.replace('{calls}', total)
-        .replace('{draws}', frame.draws.length).replace('{width}', frame.width)
-        .replace('{height}', frame.height);
-      slider.max = frame.draws.length;
-      steps.hidden = false;
-      list.hidden = false;
-      show(frame.draws.length);
-      ask.disabled = false;
     }
 
     ask.addEventListener('click', function() {
@@ -497,20 +269,32 @@
       status.textContent = said.waiting;
       whenReady(function() {});
     });
-    slider.addEventListener('input', function() { goTo(+slider.value); });
-    previous.addEventListener('click', function() { goTo(+slider.value - 1); });
-    next.addEventListener('click', function() { goTo(+slider.value + 1); });
 
+    // Whether the program's frame before was lit: the lighting GL holds as the next one starts.
+    var litBefore = false;
     return {
       section: section,
+      // The panel hears the program from now on. The program draws only when its view changes,
+      // so its last frame was drawn with the view as it stands.
+      listening: function() {
+        if (viewState) litBefore = viewState().lightingEnabled;
+      },
       // The program is about to draw: the frame it draws is taken, with the view state and the
-      // window's size it is drawn with, and run once the capture is there.
+      // window's size it is drawn with and the lighting the frame before left, and run once the
+      // capture is there.
       frameComes: function() {
-        if (!armed || !viewState) return;
+        if (!viewState) return;
+        var view = viewState();
+        var lit = litBefore;
+        litBefore = view.lightingEnabled;
+        if (!armed) return;
         armed = false;
         var viewer = document.getElementById('viewer');
-        var taken = {view: viewState(), width: viewer.width, height: viewer.height};
-        whenReady(function() { run(taken); });
+        var taken = {view: view, litBefore: lit, width: viewer.width, height: viewer.height};
+        whenReady(function(ready) {
+          ready.run(taken);
+          ask.disabled = false;
+        });
       },
     };
   }
