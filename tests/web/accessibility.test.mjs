@@ -52,7 +52,7 @@ const states = [
     await viewer.key('Enter');
     await viewer.callsCome();
   } },
-  { what: 'with a frame captured, a draw chosen and a rod opened on its calls', reach: async (viewer) => {
+  { what: 'with a frame captured, a draw chosen, a call\'s state and a pixel\'s history shown and a rod opened on its calls', reach: async (viewer) => {
     await viewer.page.focus('#calls summary');
     await viewer.key('Enter');
     await viewer.callsCome();
@@ -62,10 +62,17 @@ const states = [
     await viewer.key('Enter');
     await viewer.page.focus('#viewer');
     await viewer.key('Enter');
-    await viewer.page.waitForFunction(() => !document.getElementById('steps').hidden &&
+    await viewer.page.waitForFunction(() => document.getElementById('steps')?.hidden === false &&
       !document.getElementById('capture-next').disabled, { timeout: 10000 });
     await viewer.page.focus('#step');
     await viewer.key('ArrowLeft');
+    await viewer.page.focus('#call-step');
+    await viewer.key('ArrowRight');
+    for (const id of ['#pixel-x', '#pixel-y']) {
+      await viewer.page.focus(id);
+      await viewer.key('ArrowUp');
+    }
+    await viewer.page.waitForFunction(() => document.querySelector('#pixel-history li') !== null, { timeout: 5000 });
     await viewer.page.focus('#frame-calls summary');
     await viewer.key('Enter');
     await viewer.page.waitForFunction(() => document.querySelector('#frame-calls details ol') !== null, { timeout: 5000 });

@@ -49,6 +49,18 @@ const words = {
       after: (k, n, call) => `After draw ${k} of ${n}: ${call}`,
       glCalls: (n) => `${n} OpenGL calls`,
       guide: 'how-it-works.html',
+      state: (k, n, call) => `The state after call ${k} of ${n}: ${call}`,
+      errorFlag: 'the error flag, as glGetError would answer',
+      beneath: 'beneath the modelview stack\u2019s top: the matrix each push kept, the deepest first',
+      changed: 'changed',
+      between: 'Between glBegin and glEnd GL answers no query: the state is read again after glEnd.',
+      steps: ['Object coordinates', 'Eye coordinates', 'Normal in eye coordinates', 'Clip coordinates',
+        'Normalised device coordinates', 'Window coordinates', 'Colour, lit'],
+      terms: 'cosine 1; ambient terms (0.04, 0.04, 0.04); diffuse term (0.5, 0.2, 0.6)',
+      cleared: 'Cleared to rgb(204, 204, 204)',
+      depthTest: 'depth test',
+      kept: (k, call) => new RegExp(`^Draw ${k}, ${call}: kept by the depth test, rgb\\(\\d+, \\d+, \\d+\\)$`),
+      hidden: (k, call) => new RegExp(`^Draw ${k}, ${call}: hidden by the depth test, the pixel stays rgb\\(\\d+, \\d+, \\d+\\)$`),
     },
   },
   fr: {
@@ -68,6 +80,17 @@ const words = {
       after: (k, n, call) => `Après le dessin ${k} sur ${n}\u00a0: ${call}`,
       glCalls: (n) => `${n} appels OpenGL`,
       guide: 'how-it-works.fr.html',
+      state: (k, n, call) => `L’état après l’appel ${k} sur ${n}\u00a0: ${call}`,
+      beneath: 'sous le sommet de la pile modelview\u00a0: la matrice que chaque empilement a gardée, la plus profonde d’abord',
+      changed: 'changé',
+      between: 'Entre glBegin et glEnd, GL ne répond à aucune requête\u00a0: l’état se lit de nouveau après glEnd.',
+      steps: ['Coordonnées objet', 'Coordonnées œil', 'Normale en coordonnées œil', 'Coordonnées de découpage',
+        'Coordonnées normalisées de l’appareil', 'Coordonnées fenêtre', 'Couleur, éclairée'],
+      terms: 'cosinus 1\u00a0; termes ambiants (0.04, 0.04, 0.04)\u00a0; terme diffus (0.5, 0.2, 0.6)',
+      cleared: 'Effacé en rgb(204, 204, 204)',
+      depthTest: 'test de profondeur',
+      kept: (k, call) => new RegExp(`^Dessin ${k}, ${call}\u00a0: gardé par le test de profondeur, rgb\\(\\d+, \\d+, \\d+\\)$`),
+      hidden: (k, call) => new RegExp(`^Dessin ${k}, ${call}\u00a0: caché par le test de profondeur, le pixel reste rgb\\(\\d+, \\d+, \\d+\\)$`),
     },
   },
 };
@@ -1317,12 +1340,19 @@ for (const engine of selected()) {
       await viewer.page.click('#capture-next');
       await viewer.page.evaluate(() => scrollTo(0, 0));
       await input();
-      await viewer.page.waitForFunction(() => !document.getElementById('steps').hidden &&
+      await viewer.page.waitForFunction(() => document.getElementById('steps')?.hidden === false &&
         !document.getElementById('capture-next').disabled, { timeout: 10000 });
     }
     async function enterOnCanvas(viewer) {
       await viewer.page.focus('#viewer');
       await viewer.key('Enter');
+    }
+    // The next frame lit, as a traced run's last: Enter makes the model flat, and the capture takes
+    // the frame of the Enter after, which lights it again.
+    async function captureLit(viewer) {
+      await enterOnCanvas(viewer);
+      await viewer.settle();
+      await captureNext(viewer, () => enterOnCanvas(viewer));
     }
     const textOf = (viewer, selector) => viewer.page.$eval(selector, (element) => element.textContent);
     // The captured calls as the panel lists them, each GLU and GLUT call opened on its own: its
@@ -1338,7 +1368,7 @@ for (const engine of selected()) {
           const fold = item.querySelector(':scope > details');
           const line = item.querySelector(':scope > code') ?? item;
           return {
-            line: line.textContent, indent: item.style.marginInlineStart,
+            line: line.textContent, index: Number(item.dataset.call), indent: item.style.marginInlineStart,
             step: item.querySelector('a').getAttribute('href'),
             count: fold ? fold.querySelector('summary').textContent : null,
             inner: fold ? read(fold.querySelector(':scope > ol')) : null,
@@ -1373,7 +1403,349 @@ for (const engine of selected()) {
       });
     }
 
+    // The state the capture shows after the call at each index of its frame: each query's line and
+    // its numbers (a matrix's in GL's order, a column after another), or its name.
+    // The matrices beneath the modelview's top come as a list of them.
+    function statesAt(viewer, indices) {
+      return viewer.page.evaluate((wanted, beneath) => wanted.map((index) => {
+        const slider = document.getElementById('call-step');
+        slider.value = index + 1;
+        slider.dispatchEvent(new Event('input'));
+        return Object.fromEntries([...document.querySelectorAll('#call-state > div')].map((pair) => {
+          const shown = pair.querySelector('dd');
+          const matrices = [...shown.querySelectorAll('table')].map((table) => {
+            const rows = [...table.rows].map((row) => [...row.cells].map((cell) => Number(cell.textContent)));
+            return [0, 1, 2, 3].flatMap((column) => rows.map((row) => row[column]));
+          });
+          const query = pair.querySelector('dt code').textContent;
+          const value = query === beneath ? matrices : matrices.length ? matrices[0]
+            : /^GL_/.test(shown.textContent) ? shown.textContent : shown.textContent.split(', ').map(Number);
+          return [query, value];
+        }));
+      }), indices, words.en.capture.beneath);
+    }
+
+    for (const { name, input } of traced) {
+      test(`the state each call leaves, in a frame captured after the input of ${name}, is the native program's as apitrace's replay dumps it`, async () => {
+        assert.ok(referenceDir, 'WEB_REFERENCE names the native frames');
+        const native = JSON.parse(fs.readFileSync(path.join(referenceDir, `${name}.states.json`), 'utf8'));
+        assert.ok(native.length >= 100, `the native state after ${native.length} calls`);
+        const viewer = await started();
+        await openCalls(viewer);
+        await input(viewer);
+        await captureLit(viewer);
+        const shared = captureShared(await capturedCalls(viewer));
+        const states = await statesAt(viewer, native.map((entry) => shared[entry.index].index));
+        // freeglut draws its cube from arrays, after which GL leaves the current normal undefined
+        // (Mesa keeps the one before), and the page's toolkit from glNormal3fv: the normal is
+        // the program's again at its next glNormal.
+        const ownNormal = [];
+        shared.reduce((own, call) => {
+          const now = /^glNormal/.test(call.name) || (own && call.name !== 'glutSolidCube');
+          ownNormal.push(now);
+          return now;
+        }, true);
+        native.forEach((entry, k) => {
+          const at = `${name}, after call ${entry.index} (${shared[entry.index].name}, natively ${entry.call} ${entry.no})`;
+          assert.equal(shared[entry.index].name, entry.call, at);
+          // Beside the dump's: light 0's switch, GL's error flag, clear throughout, and what the
+          // modelview stack holds beneath its top, held below to what each pop brings back.
+          const { errorFlag: flag, beneath } = words.en.capture;
+          assert.deepEqual(Object.keys(states[k]).sort(),
+            [...Object.keys(entry.state), 'glIsEnabled(GL_LIGHT0)', flag, beneath].sort(), at);
+          assert.equal(states[k][flag], 'GL_NO_ERROR', at);
+          for (const [query, wanted] of Object.entries(entry.state)) {
+            if (query === 'glGetFloatv(GL_CURRENT_NORMAL)' && !ownNormal[entry.index]) continue;
+            const got = states[k][query];
+            const same = typeof wanted === 'string' ? got === wanted
+              : got.length === wanted.length && got.every((v, i) => Math.abs(v - wanted[i]) <= 1e-5);
+            assert.ok(same, `${at}: ${query} is ${JSON.stringify(got)}, natively ${JSON.stringify(wanted)}`);
+          }
+        });
+        // Each pop brings back the matrix the page says lay beneath the top just before it.
+        const pops = native.filter((entry) => entry.call === 'glPopMatrix');
+        const beforePops = await statesAt(viewer, pops.map((entry) => shared[entry.index].index - 1));
+        pops.forEach((entry, k) => {
+          const held = beforePops[k][words.en.capture.beneath].at(-1);
+          const wanted = entry.state['glGetFloatv(GL_MODELVIEW_MATRIX)'];
+          assert.ok(held?.every((v, i) => Math.abs(v - wanted[i]) <= 1e-5),
+            `${name}: before the pop at call ${entry.index}, beneath the top lay ${JSON.stringify(held)}; the pop brought back ${JSON.stringify(wanted)}`);
+        });
+        await viewer.close();
+      });
+    }
+
+    // Each vertex's way as the capture tells it, for the vertices at these indices of the frame's
+    // calls: its window coordinates and its colour.
+    function journeysAt(viewer, indices) {
+      return viewer.page.evaluate((wanted) => wanted.map((index) => {
+        const slider = document.getElementById('call-step');
+        slider.value = index + 1;
+        slider.dispatchEvent(new Event('input'));
+        const values = (step) => document.querySelector(`#journey [data-step="${step}"] code`)?.textContent.split(', ').map(Number);
+        return { window: values('window'), colour: values('lit') ?? values('flat') };
+      }), indices);
+    }
+
+    for (const { name, input } of traced) {
+      test(`every vertex's way in a frame captured after the input of ${name} ends where Mesa's feedback puts it, in the colour it gives it, flat and lit`, async () => {
+        assert.ok(referenceDir, 'WEB_REFERENCE names the native frames');
+        const feedback = fs.readFileSync(path.join(referenceDir, 'feedback.jsonl'), 'utf8').trim().split('\n')
+          .map((line) => JSON.parse(line)).filter((frame) => frame.name === name);
+        const viewer = await started();
+        await openCalls(viewer);
+        await input(viewer);
+        await viewer.settle();
+        for (const lit of [false, true]) {
+          const corners = feedback.find((frame) => frame.lit === lit)?.vertices;
+          assert.ok(corners?.length, `no feedback of ${name}, ${lit ? 'lit' : 'flat'}`);
+          await captureNext(viewer, () => enterOnCanvas(viewer));
+          const flat = (items) => items.flatMap((item) => [item, ...flat(item.inner ?? [])]);
+          const vertices = flat(await capturedCalls(viewer)).filter((call) => call.line.startsWith('glVertex3f'));
+          const ways = await journeysAt(viewer, vertices.map((call) => call.index));
+          // Every vertex of the frame where GL puts one of its triangles' corners, and every corner
+          // where the page puts a vertex: window coordinates within a hundredth of a pixel, colours
+          // within 1/255.
+          const same = (way, corner) => [0, 1, 2].every((k) => Math.abs(way.window[k] - corner[k]) <= 0.01) &&
+            [0, 1, 2, 3].every((k) => Math.abs(way.colour[k] - corner[3 + k]) <= 1 / 255);
+          const what = `${name}, ${lit ? 'lit' : 'flat'}`;
+          ways.forEach((way, k) => {
+            assert.ok(corners.some((corner) => same(way, corner)),
+              `${what}: ${vertices[k].line} (call ${vertices[k].index}) is at ${way.window} in ${way.colour}, where GL put no corner`);
+          });
+          for (const corner of corners) {
+            assert.ok(ways.some((way) => same(way, corner)), `${what}: GL put a corner at ${corner}, the page no vertex`);
+          }
+        }
+        await viewer.close();
+      });
+    }
+
+    // A pixel's history as the capture lists it, for the pixel at (x, y) in window coordinates.
+    function historyAt(viewer, x, y) {
+      return viewer.page.evaluate((at) => {
+        ['pixel-x', 'pixel-y'].forEach((id, k) => {
+          const input = document.getElementById(id);
+          input.value = at[k];
+          input.dispatchEvent(new Event('input'));
+        });
+        return [...document.querySelectorAll('#pixel-history > li')].map((entry) => ({
+          draw: Number(entry.dataset.draw), colour: entry.dataset.colour.split(',').map(Number),
+          kept: entry.dataset.kept === 'true', text: entry.textContent.trim(),
+        }));
+      }, [x, y]);
+    }
+
+    test('a pixel\'s history, for a table of pixels of a frame captured lit: the colour after each draw the native program\'s as apitrace\'s replay snapshots it, each change a draw kept, the twin behind hidden', async () => {
+      assert.ok(referenceDir, 'WEB_REFERENCE names the native frames');
+      const snapshots = Array.from({ length: 20 }, (_, k) => reference(`first.draw-${k + 1}`));
+      const viewer = await started();
+      await openCalls(viewer);
+      await captureLit(viewer);
+      // Seen from the front, each rod and block hides its twin behind it, drawn after it.
+      const pixels = [
+        { what: 'the background', at: [10, 10], touched: 0 },
+        { what: 'a block\'s face', at: [180, 180], touched: 2, hidden: 1 },
+        { what: 'a place two rods cover', at: [180, 125], touched: 2, hidden: 1 },
+        { what: 'a rod\'s edge', at: [174, 125], touched: 2, hidden: 1 },
+      ];
+      for (const { what, at: [x, y], touched, hidden = 0 } of pixels) {
+        const entries = await historyAt(viewer, x, y);
+        assert.deepEqual(entries[0].draw === 0 && entries[0].colour, [204, 204, 204], `${what}: not cleared first`);
+        assert.equal(entries.length - 1, touched, `${what}: the draws that reached it, ${JSON.stringify(entries)}`);
+        assert.equal(entries.filter((entry) => entry.draw && !entry.kept).length, hidden, `${what}: hidden draws`);
+        let before = entries[0].colour;
+        snapshots.forEach((snapshot, k) => {
+          const at = 4 * ((snapshot.height - 1 - y) * snapshot.width + x);
+          const native = [...snapshot.data.slice(at, at + 3)];
+          const entry = entries.findLast((e) => e.draw <= k + 1);
+          assert.ok(entry.colour.every((c, i) => Math.abs(c - native[i]) <= 3),
+            `${what}, after draw ${k + 1}: ${entry.colour}, natively ${native}`);
+          if (entry.draw === k + 1 && entry.colour.join() !== before.join()) assert.ok(entry.kept, `${what}: draw ${k + 1} changed it, not kept`);
+          before = entry.colour;
+        });
+      }
+      await viewer.close();
+    });
+
     for (const own of ownPages) {
+      test(`by pointer and keys (${own.language}), a call chosen in a captured frame shows the state it leaves, what it changed marked; between glBegin and glEnd GL answers nothing`, async () => {
+        const said = words[own.language].capture;
+        const viewer = await started({ url: server.url + own.page, height: 1400 });
+        await openCalls(viewer);
+        await viewer.drag(100, 100, 130, 100);
+        await viewer.settle();
+        await captureNext(viewer, () => enterOnCanvas(viewer));
+        const chosen = () => viewer.page.evaluate(() => ({
+          said: document.getElementById('call-step-said').textContent,
+          valueText: document.getElementById('call-step').getAttribute('aria-valuetext'),
+          between: !document.getElementById('call-between').hidden,
+          changed: [...document.querySelectorAll('#call-state > .changed')].map((pair) => ({
+            query: pair.querySelector('dt code').textContent, mark: pair.querySelector('dt mark').textContent,
+          })),
+          shown: Object.fromEntries([...document.querySelectorAll('#call-state > div')].map((pair) =>
+            [pair.querySelector('dt code').textContent, pair.querySelector('dd').innerText.trim().split(/\s+/).join(' ')])),
+          line: document.querySelector('#frame-calls .chosen > code')?.textContent,
+        }));
+        const lines = (await capturedCalls(viewer)).map((call) => call.line);
+        const n = await viewer.page.$eval('#call-step', (slider) => Number(slider.max));
+        let now = await chosen();
+        assert.equal(now.said, said.state(1, n, 'glDisable(GL_LIGHTING)'), 'the first call is chosen at first');
+        assert.deepEqual(now.changed.map((c) => c.query), ['glIsEnabled(GL_LIGHTING)']);
+        // By pointer: the first rod's move to its corner, on the line of the list.
+        const corner = lines.indexOf('glTranslatef(2, 0, 2)');
+        await viewer.page.evaluate((k) => document.querySelectorAll('#frame-calls > li')[k].querySelector('code').click(), corner);
+        now = await chosen();
+        assert.equal(now.line, 'glTranslatef(2, 0, 2)');
+        assert.match(now.said, new RegExp(`glTranslatef\\(2, 0, 2\\)$`));
+        assert.equal(now.valueText, now.said);
+        assert.deepEqual(now.changed, [{ query: 'glGetFloatv(GL_MODELVIEW_MATRIX)', mark: said.changed }]);
+        // Turned 30° about y, the corner (2, 0, 2) lands at x = 2 cos 30° + 2 sin 30°, z = -2 sin 30° + 2 cos 30°.
+        assert.equal(now.shown['glGetFloatv(GL_MODELVIEW_MATRIX)'],
+          '0.8660254 0 0.5 2.732051 0 1 0 0 -0.5 0 0.8660254 0.7320508 0 0 0 1');
+        assert.equal(now.shown['glGetFloatv(GL_MODELVIEW_STACK_DEPTH)'], '4');
+        assert.equal(now.shown['glGetFloatv(GL_MATRIX_MODE)'], 'GL_MODELVIEW');
+        // Beneath the top, what the three pushes kept: the view as reshape left it, then turned
+        // 30° about y, twice.
+        const turned = '0.8660254 0 0.5 0 0 1 0 0 -0.5 0 0.8660254 0 0 0 0 1';
+        assert.equal(now.shown[said.beneath], `1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ${turned} ${turned}`);
+        // By keys: the next call, a push, changes only the stack's depth.
+        await viewer.page.focus('#call-step');
+        await viewer.key('ArrowRight');
+        now = await chosen();
+        assert.equal(now.line, 'glPushMatrix()');
+        assert.deepEqual(now.changed.map((c) => c.query), ['glGetFloatv(GL_MODELVIEW_STACK_DEPTH)', said.beneath]);
+        assert.equal(now.shown['glGetFloatv(GL_MODELVIEW_STACK_DEPTH)'], '5');
+        assert.equal(now.shown[said.beneath], `1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 ${turned} ${turned} ` +
+          '0.8660254 0 0.5 2.732051 0 1 0 0 -0.5 0 0.8660254 0.7320508 0 0 0 1');
+        // Into the first rod's cylinder: its glBegin leaves GL answering nothing, its glEnd answers again.
+        await viewer.key('ArrowRight');
+        assert.match((await chosen()).said, /glRotatef\(90, 1, 0, 0\)$/);
+        for (let presses = 0; presses < 8 && !(await chosen()).between; presses += 1) await viewer.key('ArrowRight');
+        now = await chosen();
+        assert.match(now.said, /glBegin\(GL_QUAD_STRIP\)$/);
+        assert.ok(now.between, 'glBegin leaves no state to show');
+        assert.equal(await viewer.page.$eval('#call-between', (p) => p.textContent), said.between);
+        assert.deepEqual(now.shown, {});
+        await viewer.key('End');
+        now = await chosen();
+        assert.equal(now.said, said.state(n, n, 'glGetError() = GL_NO_ERROR'));
+        assert.ok(!now.between);
+        await viewer.close();
+      });
+
+      test(`by pointer and keys (${own.language}), a vertex chosen in a captured frame shows its way, each step named and made, and the colour GL gives it`, async () => {
+        const said = words[own.language].capture;
+        const viewer = await started({ url: server.url + own.page, height: 1400 });
+        await openCalls(viewer);
+        await captureLit(viewer);
+        const journey = () => viewer.page.evaluate(() => ({
+          shown: !document.getElementById('vertex-journey').hidden,
+          between: !document.getElementById('call-between').hidden,
+          steps: [...document.querySelectorAll('#journey > div')].map((pair) => ({
+            name: pair.querySelector('dt').textContent, values: pair.querySelector('dd code').textContent,
+            terms: pair.querySelector('dd p + p')?.textContent,
+          })),
+        }));
+        assert.equal((await journey()).shown, false, 'a way is shown for a call that is no vertex');
+        // The first rod's first vertex: (0, 0.25, 0) stood up by glRotatef(90, 1, 0, 0) and moved
+        // down 1.5, then to the corner (2, 0, 2); its normal (0, 1, 0) turned to face the viewer.
+        await viewer.page.click('#frame-calls details > summary');
+        await viewer.page.waitForFunction(() => document.querySelector('#frame-calls details ol') !== null, { timeout: 5000 });
+        await viewer.page.evaluate(() => [...document.querySelectorAll('#frame-calls details li > code')]
+          .find((code) => code.textContent === 'glVertex3f(0, 0.25, 0)').click());
+        let now = await journey();
+        assert.ok(now.shown && now.between);
+        assert.deepEqual(now.steps.map((step) => step.name), said.steps);
+        // Numbers to a float's seven digits; cos 90° is not quite 0 in floating point.
+        const wanted = [[0, 0.25, 0, 1], [2, 1.5, 2.25, 1], [0, 0, 1], [0.4444444, 0.3333333, -0.225, 1],
+          [0.4444444, 0.3333333, -0.225], [180.5556, 166.6667, 0.3875], [0.54, 0.24, 0.64, 1]];
+        now.steps.forEach((step, k) => {
+          const got = step.values.split(', ').map(Number);
+          assert.ok(got.length === wanted[k].length && got.every((v, i) => Math.abs(v - wanted[k][i]) <= 1e-6),
+            `${step.name}: ${step.values}, not ${wanted[k].join(', ')}`);
+        });
+        assert.equal(now.steps.at(-1).terms, said.terms);
+        await viewer.page.focus('#call-step');
+        await viewer.key('ArrowRight');
+        now = await journey();
+        assert.deepEqual(now.steps.slice(0, 2).map((step) => step.values), ['0, 0.25, 0.6, 1', '2, 0.9, 2.25, 1']);
+        // Out of the primitive: its glEnd's state, and no way.
+        const callSaid = () => viewer.page.$eval('#call-step-said', (p) => p.textContent);
+        await viewer.key('ArrowRight');
+        assert.match(await callSaid(), /glNormal3f\(/);
+        assert.ok(!(await journey()).shown, 'a normal has no way of its own');
+        for (let presses = 0; presses < 60 && !/glEnd\(\)$/.test(await callSaid()); presses += 1) await viewer.key('ArrowRight');
+        assert.match(await callSaid(), /glEnd\(\)$/);
+        now = await journey();
+        assert.ok(!now.shown && !now.between);
+        await viewer.close();
+      });
+
+      test(`by pointer and keys (${own.language}), a pixel chosen on the capture's picture is marked there and its history told, draw by draw`, async () => {
+        const said = words[own.language].capture;
+        const viewer = await started({ url: server.url + own.page, height: 1400 });
+        await openCalls(viewer);
+        await captureNext(viewer, () => enterOnCanvas(viewer));
+        const rod = 'gluCylinder\\(\\.\\.\\., 0\\.25, 0\\.25, 3, 10, 5\\)';
+        const told = () => viewer.page.evaluate(() => ({
+          x: document.getElementById('pixel-x').value, y: document.getElementById('pixel-y').value,
+          marked: !document.querySelector('.pixel-marker').hidden,
+          lines: [...document.querySelectorAll('#pixel-history > li')].map((entry) => entry.textContent.trim()),
+        }));
+        assert.deepEqual((await told()).lines, [], 'a history before a pixel is chosen');
+        // By pointer: the picture's pixel (180, 125), where the front rod and the back one meet.
+        const box = await viewer.page.$eval('#step-picture', (picture) => {
+          picture.scrollIntoView();
+          const rect = picture.getBoundingClientRect();
+          return { left: rect.left, top: rect.top, scale: rect.width / picture.width };
+        });
+        await viewer.page.mouse.move(box.left + 180.5 * box.scale, box.top + (249 - 125 + 0.5) * box.scale);
+        await viewer.page.mouse.down();
+        await viewer.page.mouse.up();
+        let now = await told();
+        // Within a pixel of it: the driver puts the pointer at whole CSS pixels.
+        assert.ok(Math.abs(now.x - 180) <= 1 && Math.abs(now.y - 125) <= 1 && now.marked, `the pixel chosen: ${now.x}, ${now.y}`);
+        assert.equal(now.lines[0], said.cleared);
+        assert.match(now.lines[1], said.kept(1, rod));
+        assert.equal(now.lines.length, 3, now.lines.join(' | '));
+        assert.match(now.lines[2], said.hidden('\\d+', rod));
+        // By keys: a pixel up the rods, told anew.
+        const chosenY = Number(now.y);
+        await viewer.page.focus('#pixel-y');
+        await viewer.key('ArrowUp');
+        now = await told();
+        assert.equal(Number(now.y), chosenY + 1);
+        assert.equal(now.lines[0], said.cleared);
+        assert.match(now.lines[1], said.kept(1, rod));
+        assert.match(now.lines[2], said.hidden('\\d+', rod));
+        await viewer.close();
+      });
+
+      test(`the capture's views (${own.language}) of a call's state, a vertex's way and a pixel's history each lead to where how it works tells of it`, async () => {
+        const said = words[own.language].capture;
+        const viewer = await started({ url: server.url + own.page });
+        await openCalls(viewer);
+        await captureNext(viewer, () => enterOnCanvas(viewer));
+        const parts = await viewer.page.evaluate(async () => {
+          const found = {};
+          for (const view of ['call-state-view', 'vertex-journey', 'pixel']) {
+            const url = new URL(document.querySelector(`#${view} > p a`).href);
+            const doc = new DOMParser().parseFromString(await (await fetch(url)).text(), 'text/html');
+            found[view] = { page: url.pathname, lang: doc.documentElement.lang,
+              text: doc.getElementById(url.hash.slice(1))?.parentElement.textContent ?? '' };
+          }
+          return found;
+        });
+        for (const [view, term] of [['call-state-view', 'glGetFloatv(GL_MODELVIEW_MATRIX)'], ['vertex-journey', 'GL_NORMALIZE'],
+          ['pixel', said.depthTest]]) {
+          assert.equal(parts[view].page, `/${said.guide}`, view);
+          assert.equal(parts[view].lang, own.language, view);
+          assert.ok(parts[view].text.includes(term), `#${view} leads to a part that does not name ${term}: ${parts[view].text}`);
+        }
+        await viewer.close();
+      });
+
       test(`by keys alone (${own.language}), a frame is captured, its calls listed as GL names them, a rod opened on its calls, its draws stepped through, the window as it was`, async () => {
         const said = words[own.language].capture;
         const viewer = await started({ url: server.url + own.page, height: 1400 });
@@ -1477,6 +1849,36 @@ for (const engine of selected()) {
       await viewer.close();
     });
 
+    test('the capture\'s picture after each draw is the native frame\'s after the same draw, as apitrace\'s replay snapshots it, for each traced input', async () => {
+      assert.ok(referenceDir, 'WEB_REFERENCE names the native frames');
+      const viewer = await started({ height: 1800 });
+      await openCalls(viewer);
+      // The traced inputs in turn, each from the pose the last one left; each frame captured lit,
+      // as the trace's last.
+      const inputs = [
+        { name: 'first', input: async () => {} },
+        { name: 'right30', input: () => viewer.drag(100, 100, 130, 100) },
+        { name: 'down20', input: async () => { await viewer.drag(130, 100, 100, 100); await viewer.drag(100, 100, 100, 120); } },
+      ];
+      for (const { name, input } of inputs) {
+        await input();
+        await captureLit(viewer);
+        await viewer.page.focus('#step');
+        await viewer.key('Home');
+        for (let k = 1; k <= 20; k += 1) {
+          await viewer.page.click('#step-next');
+          // The picture read where the page's top is: the driver reads it at the page's own place.
+          await viewer.page.evaluate(() => scrollTo(0, 0));
+          await viewer.settle();
+          const shot = await viewer.picture('#step-picture');
+          const native = reference(`${name}.draw-${k}`);
+          assert.ok(alike(shot, native, engine), `${name}, after draw ${k}: ${differ(shot, native, engine)}`);
+        }
+        await viewer.page.evaluate(() => scrollTo(0, 0));
+      }
+      await viewer.close();
+    });
+
     test('a frame captured in a window of no width ends with the error its projection left and the line the program prints', async () => {
       const viewer = await started();
       unsound(viewer);
@@ -1488,6 +1890,10 @@ for (const engine of selected()) {
         ['glGetError() = GL_INVALID_VALUE', 'prints Attention, erreur OpenGL 1281']);
       assert.deepEqual(calls.slice(-2).map((call) => call.step), ['how-it-works.html#frame-5', 'how-it-works.html#frame-5']);
       assert.deepEqual(calls.slice(-2).map((call) => call.indent), ['0em', '0em'], 'the frame\'s end is not at the stack\'s first depth');
+      // The flag the projection left, held through the frame until its glGetError takes it.
+      const flag = words.en.capture.errorFlag;
+      const errors = await statesAt(viewer, [0, calls.at(-3).index, calls.at(-2).index]);
+      assert.deepEqual(errors.map((state) => state[flag]), ['GL_INVALID_VALUE', 'GL_INVALID_VALUE', 'GL_NO_ERROR']);
       await viewer.close();
     });
 
