@@ -128,14 +128,20 @@ for (const engine of selected()) {
 
     // The seeds from the first Mesa drew to its last: a page runs them on until the layer stops
     // the program, and the next page goes on from the scene after. With the scenes, each page's
-    // first seed, how it ended and how many lines it printed, for a case that fails.
+    // first seed, how it ended, the address it ended at, how many lines it printed and the seeds
+    // they name, and any other line, for a case that fails.
     async function draw(first, last) {
       const drawn = new Map();
       const pages = [];
       let next = first;
       while (next <= last) {
-        const { ended, printed } = await program.run(`?first=${next}&count=${last - next + 1}`, 120000);
-        pages.push({ first: next, ended: String(ended).slice(0, 200), printed: printed.length });
+        const { ended, printed, address } = await program.run(`?first=${next}&count=${last - next + 1}`, 120000);
+        const seeds = printed.map((line) => line.match(/^\{"seed":(\d+)/)?.[1]).filter(Boolean);
+        pages.push({
+          first: next, ended: String(ended).slice(0, 200), address, printed: printed.length,
+          seeds: seeds.length ? `${seeds[0]} to ${seeds.at(-1)}` : 'none',
+          others: printed.filter((line) => !line.startsWith('{')).slice(0, 5).map((line) => line.slice(0, 200)),
+        });
         // A scene's seed and digest as it starts, its outcome once drawn.
         for (const line of printed.filter((l) => l.startsWith('{'))) {
           const scene = JSON.parse(line);

@@ -22,12 +22,16 @@ export async function openProgram(engine, file) {
   const browser = await launch(engine);
   return {
     // The program run once at the page's address with the query given, to its end: its status
-    // (or "aborted: " and why) and the lines it printed.
+    // (or "aborted: " and why), the lines it printed, and the address the page ended at and how
+    // it came there (a navigation or a reload).
     async run(query = '', timeout = 30000) {
       const page = await browser.newPage();
       await page.goto(`${server.url}${query}`);
       await page.waitForFunction(() => window.ended !== undefined, { timeout });
-      const end = await page.evaluate(() => ({ ended: window.ended, printed: window.printed }));
+      const end = await page.evaluate(() => ({
+        ended: window.ended, printed: window.printed,
+        address: `${location.href} (${performance.getEntriesByType('navigation')[0]?.type})`,
+      }));
       await page.close();
       return end;
     },
