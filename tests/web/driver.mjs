@@ -33,12 +33,12 @@ export function compiledLocale(language) {
 }
 
 // The engine's browser, on an X server of its own where it needs one, for a reader of these
-// languages, the first preferred.
-export async function launch(engine, { webgl = true, languages = ['en-US', 'en'] } = {}) {
+// languages, the first preferred, or for a program page of the layer's (engines.mjs).
+export async function launch(engine, { webgl = true, languages = ['en-US', 'en'], program = false } = {}) {
   const locale = engine.languagesFromLocale ? compiledLocale(languages[0]) : null;
   const x = engine.needsX ? await startXvfb() : null;
   try {
-    const options = engine.launch({ webgl, display: x?.display, languages, locale });
+    const options = engine.launch({ webgl, display: x?.display, languages, locale, program });
     const browser = engine.webDriver
       ? await launchWebDriver(engine, options, x?.display)
       : await puppeteer.launch(options);

@@ -177,8 +177,14 @@ export const engines = {
     // The reader's language is the one of the locale the browser runs in (LANG), which the suite
     // compiles for it (driver.mjs): the language alone, none after it.
     // For a screen reader, on its desktop.
-    launch: ({ webgl, locale, screenReader }) => ({
-      env: { ...locale, ...screenReader },
+    // A program page (program-page.mjs) runs hundreds of scenes or cases in one call of main. Under
+    // load, WebKitGTK 2.50's WebAssembly, moving a running loop into its faster code (OSR), was
+    // seen to lose the loop's values: the scenes' loop went on from seed 0, 2 or 1179670597, or
+    // ended early, a scene's pixels read as noise, and main returned 0 (18 of 151 runs beside
+    // `stress-ng`, 8 of 24 with its top tier off). With that move off, none in 145. The viewer's
+    // page runs no such loop and keeps the engine as it is.
+    launch: ({ webgl, locale, screenReader, program }) => ({
+      env: { ...locale, ...screenReader, ...(program ? { JSC_useWasmOSR: 'false' } : {}) },
       driver: process.env.WEBKIT_WEBDRIVER ?? '/usr/bin/WebKitWebDriver',
       capabilities: {
         browserName: 'MiniBrowser',

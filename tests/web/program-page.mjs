@@ -19,7 +19,7 @@ export async function openProgram(engine, file) {
   fs.copyFileSync(path.join(here, 'gl-calls.html'), path.join(folder, 'index.html'));
   fs.copyFileSync(path.join(programs, file), path.join(folder, 'program.js'));
   const server = await serve(folder);
-  const browser = await launch(engine);
+  const browser = await launch(engine, { program: true });
   return {
     // The program run once at the page's address with the query given, to its end: its status
     // (or "aborted: " and why), the lines it printed, and the address the page ended at and how
