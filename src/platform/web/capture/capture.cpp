@@ -292,7 +292,8 @@ void __wrap_glLoadIdentity()
 void __wrap_glPushMatrix()
 {
     const Call call = record("glPushMatrix", "", 0);
-    if (modelviewSelected && !betweenBeginEnd) {
+    // Kept only for a frame whose state is read: its pictures need none of it.
+    if (counting && modelviewSelected && !betweenBeginEnd) {
         GLint held = 1;
         glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &held);
         if (held < stackDepth) {
